@@ -1,0 +1,16 @@
+#include "app/CommandLine.h"
+
+std::string FirstArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && argv[i][0] != '\0')
+            return argv[i];
+    return {};
+}
+
+bool IsBackgroundSwitch(const std::string& argument) {
+    return argument == "/s" || argument == "/S";
+}
+
+bool IsAcceptedArgument(const std::string& argument) {
+    return argument.empty() || IsBackgroundSwitch(argument);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The system services that the windows use, behind one interface: the program hands them the
+// real desktop, tests a fake.
+
+#include <QSize>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct LocalDate {
+    int day = 1;   // 1..31
+    int month = 1; // 1..12
+    int year = 1970;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // The program's data folder ($XDG_DATA_HOME/tessaly, ~/.local/share/tessaly when unset),
+    // created when missing; empty when it cannot be found or made.
+    virtual std::string SystemDirectory() = 0;
+    // The primary screen's size in device pixels.
+    virtual QSize ScreenSize() = 0;
+    // The primary screen's depth as bits per pixel of a compatible bitmap: 32 for 24 or 32,
+    // 16 for 15 or 16 (5-5-5), and 8, 4 or 1 as they are.
+    virtual int ScreenBitsPerPixel() = 0;
+    // Low 32 bits of the monotonic clock in nanoseconds.
+    virtual std::uint32_t PerformanceCounter() = 0;
+    // Today's local calendar date.
+    virtual LocalDate Today() = 0;
+    // Makes the bitmap at `path` the desktop wallpaper, persistently. The result is not
+    // reported: a desktop that refuses it is left as it was.
+    virtual void SetDesktopWallpaper(const std::string& path) = 0;
+    // Opens a web address in the desktop's default browser.
+    virtual void OpenUrl(const std::string& url) = 0;
+};
+
+// The desktop this process runs on.
+std::unique_ptr<Desktop> NewSystemDesktop();

@@ -1,0 +1,34 @@
+#pragma once
+// One picture of a kind (bitmap, JPEG, metafile, icon), read from a file's contents and drawn
+// into a rectangle of a 32-bit image.
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+
+    // Size in pixels: a bitmap's or JPEG's own size, a metafile's frame in screen pixels at
+    // 96 dots per inch, an icon's image size. 0 × 0 for an empty picture.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    bool Empty() const { return Width() == 0 || Height() == 0; }
+
+    // Colour depth of the picture's pixels (1 to 32); 0 for a metafile, which has none. A
+    // display of 8 bits per pixel or fewer dithers pictures deeper than itself.
+    virtual int BitsPerPixel() const = 0;
+
+    // Reads the picture from the whole contents of its file. Throws EInvalidGraphic when the
+    // contents are not a valid picture of the kind, EReadError when they end inside headers.
+    virtual void LoadFromBytes(std::vector<std::uint8_t> bytes) = 0;
+
+    // Draws the picture into `rect` of `target` (QImage::Format_RGB32 or
+    // Format_ARGB32_Premultiplied): bitmaps and JPEGs stretched by whole-pixel sampling, each
+    // axis on its own; metafiles played with their frame mapped onto the rectangle; icons
+    // unscaled at its top-left corner. Whatever the picture leaves undrawn keeps its colour.
+    // `displayBitsPerPixel` is the depth of the display the result is meant for.
+    virtual void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) = 0;
+};

@@ -1,0 +1,98 @@
+#include "graphics/Picture.h"
+
+#include "errors/Exception.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Icon.h"
+#include "graphics/Jpeg.h"
+#include "graphics/Metafile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+std::string FileExtension(const std::string& path) {
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot + 1);
+}
+
+std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path) {
+    const std::string extension = FileExtension(path);
+    std::string kind = extension;
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (kind == "bmp")
+        return std::make_unique<TBitmap>();
+    if (kind == "wmf" || kind == "emf")
+        return std::make_unique<TMetafile>();
+    if (kind == "ico")
+        return std::make_unique<TIcon>();
+    if (kind == "jpg" || kind == "jpeg")
+        return std::make_unique<TJPEGImage>();
+    throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+}
+
+namespace {
+
+// Closes a file descriptor on every way out.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        throw EFOpenError(path, SystemErrorText(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        throw EFOpenError(path, SystemErrorText(errno));
+    if (S_ISDIR(info.st_mode))
+        throw EFOpenError(path, SystemErrorText(EISDIR));
+
+    std::vector<std::uint8_t> bytes;
+    if (S_ISREG(info.st_mode))
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EReadError();
+        }
+        if (got == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+}
+
+void TPicture::LoadFromFile(const std::string& path) {
+    std::unique_ptr<TGraphic> graphic = NewGraphicFor(path);
+    graphic->LoadFromBytes(ReadWholeFile(path));
+    graphic_ = std::move(graphic);
+}
+
+void TPicture::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) const {
+    if (graphic_ && !graphic_->Empty())
+        graphic_->Draw(target, rect, displayBitsPerPixel);
+}

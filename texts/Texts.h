@@ -1,0 +1,53 @@
+#pragma once
+// Every text the program shows: the Russian set of the window layouts, the English set that
+// replaces part of it when the settings choose English, and the texts common to both.
+
+#include <string>
+
+namespace texts {
+
+// The texts of the main window that follow the language.
+struct MainWindow {
+    const char* add;       // caption of ADD
+    const char* del;       // caption of DEL
+    const char* about;     // caption of About
+    const char* options;   // caption of Options
+    const char* ok;        // caption of OK, the exit button
+    const char* imageHint; // hint of the preview
+    const char* noImages;  // NoImagesText
+};
+
+// The texts of the options dialog that follow the language.
+struct OptionsDialog {
+    const char* enabledCaption;
+    const char* enabledItems[2];
+    const char* loadCaption;
+    const char* loadItems[2];
+    const char* numCaption;
+    const char* numItems[2];
+    const char* languageCaption;
+};
+
+const MainWindow& MainWindowTexts(bool english);
+const OptionsDialog& OptionsDialogTexts(bool english);
+// The restart message, in the language of the Language selection at the moment of OK.
+const char* RestartMessage(bool english);
+
+// Texts that are the same in both languages.
+inline constexpr const char* kAppTitle = "Tessaly 1.1";
+inline constexpr const char* kAddHint = "Добавить в список";
+inline constexpr const char* kDelHint = "Убрать из списка";
+inline constexpr const char* kOptionsCaption = "Настройки программы";
+inline constexpr const char* kLanguageItems[2] = {"Русский", "English"};
+inline constexpr const char* kOkCaption = "OK";
+inline constexpr const char* kInformationCaption = "Information";
+inline constexpr const char* kErrorCaption = "Error";
+
+// The refusal of a wrong first argument: three lines joined by two carriage returns each.
+std::string CommandLineError();
+// "Файл <path> недоступен": a wallpaper-list file that cannot be opened.
+std::string FileUnavailable(const std::string& path);
+// The main window's caption after a preview: the path and "  (<width> x <height>)".
+std::string PreviewCaption(const std::string& path, int width, int height);
+
+} // namespace texts
