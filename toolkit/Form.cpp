@@ -1,0 +1,137 @@
+#include "toolkit/Form.h"
+
+#include "toolkit/Application.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QPointer>
+#include <QScreen>
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    setPalette(colours);
+    setAutoFillBackground(true);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::LockClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    windowState_ = state;
+    if (!isVisible())
+        return;
+    switch (state) {
+    case wsNormal:
+        showNormal();
+        break;
+    case wsMinimized:
+        showMinimized();
+        break;
+    case wsMaximized:
+        showMaximized();
+        break;
+    }
+}
+
+void TForm::CenterOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // A window's position is that of its outer top-left corner, frame included.
+    move(available.x() + (available.width() - Width()) / 2,
+         available.y() + (available.height() - Height()) / 2);
+}
+
+void TForm::ShowByState() {
+    CenterOnScreen();
+    switch (windowState_) {
+    case wsNormal:
+        show();
+        break;
+    case wsMinimized:
+        minimizedByState_ = true;
+        showMinimized();
+        break;
+    case wsMaximized:
+        showMaximized();
+        break;
+    }
+}
+
+TModalResult TForm::ShowModal() {
+    modalResult_ = mrNone;
+    shownModally_ = true;
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<TForm> self(this);
+    QEventLoop loop;
+    QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    CenterOnScreen();
+    show();
+    while (self && isVisible() && modalResult_ == mrNone)
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
+    if (!self)
+        return mrCancel;
+    shownModally_ = false;
+    hide();
+    setWindowModality(Qt::NonModal);
+    return modalResult_ == mrNone ? mrCancel : modalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+    modalResult_ = result;
+}
+
+void TForm::RunCreationHandler(const std::function<void()>& handler) {
+    Guarded(handler);
+}
+
+void TForm::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (OnResize)
+        Guarded([&] { OnResize(this); });
+}
+
+void TForm::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange)
+        return;
+    if (!(QWidget::windowState() & Qt::WindowMinimized) && minimizedByState_) {
+        minimizedByState_ = false;
+        windowState_ = wsNormal;
+    }
+}
+
+void TForm::closeEvent(QCloseEvent* e) {
+    TCloseAction action = shownModally_ ? caHide : caFree;
+    bool completed = true;
+    if (OnClose) {
+        completed = false;
+        Guarded([&] {
+            OnClose(this, action);
+            completed = true;
+        });
+    }
+    if (!completed || action == caNone) {
+        e->ignore();
+        return;
+    }
+    if (shownModally_ && modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    e->accept();
+}

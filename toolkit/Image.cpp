@@ -1,0 +1,95 @@
+#include "toolkit/Image.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <exception>
+
+int PrimaryScreenBitsPerPixel() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int depth = screen ? screen->depth() : 32;
+    if (depth >= 24)
+        return 32;
+    if (depth >= 15)
+        return 16;
+    return depth;
+}
+
+TImage::TImage(QWidget* parent)
+    : TControl<QWidget>(parent), displayBits_(PrimaryScreenBitsPerPixel()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImage::Changed() {
+    drawn_ = false;
+    update();
+}
+
+void TImage::LoadFromFile(const std::string& path) {
+    picture_.LoadFromFile(path);
+    Changed();
+}
+
+void TImage::Assign(std::unique_ptr<TGraphic> graphic) {
+    picture_.Assign(std::move(graphic));
+    Changed();
+}
+
+void TImage::Clear() {
+    picture_.Clear();
+    Changed();
+}
+
+void TImage::SetStretch(bool stretch) {
+    stretch_ = stretch;
+    Changed();
+}
+
+const QImage& TImage::Drawing() {
+    if (!drawn_)
+        Draw();
+    return drawing_;
+}
+
+void TImage::Draw() {
+    drawn_ = true;
+    drawing_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const QWidget* window = this->window();
+    drawing_.fill(window ? window->palette().color(QPalette::Window)
+                         : palette().color(QPalette::Window));
+    if (picture_.Graphic() == nullptr)
+        return;
+    const QRect rect =
+        stretch_ ? QRect(QPoint(0, 0), size()) : QRect(0, 0, picture_.Width(), picture_.Height());
+    try {
+        picture_.Draw(drawing_, rect, displayBits_);
+    } catch (...) {
+        // Reported after the paint is over: a message box must not run inside a paint.
+        QTimer::singleShot(0, [failure = std::current_exception()] {
+            Guarded([&] { std::rethrow_exception(failure); });
+        });
+    }
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, Drawing());
+}
+
+void TImage::resizeEvent(QResizeEvent* e) {
+    TControl<QWidget>::resizeEvent(e);
+    drawn_ = false;
+}
+
+void TImage::mousePressEvent(QMouseEvent* e) {
+    pressed_ = e->button() == Qt::LeftButton;
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* e) {
+    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->pos());
+    pressed_ = false;
+    if (click && OnClick)
+        Guarded([&] { OnClick(this); });
+}

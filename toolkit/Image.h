@@ -1,0 +1,57 @@
+#pragma once
+// A picture control. It holds a picture and draws it into its own rectangle: stretched to fill
+// it (each axis on its own) when Stretch is on, at its own size at the top-left corner when
+// off; an icon always at its own size. Where the picture leaves the rectangle undrawn, the
+// window's background shows. The drawing is kept until the picture or the size changes.
+//
+// After changing Picture() directly, call Changed(); LoadFromFile, Assign and Clear do it.
+// A picture that fails while it is drawn (a JPEG whose data turns out bad) is reported once
+// through the default error report; the control keeps showing what was drawn before the
+// failure.
+
+#include "graphics/Picture.h"
+#include "toolkit/Control.h"
+
+#include <QImage>
+
+class TImage : public TControl<QWidget> {
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+    TPicture& Picture() { return picture_; }
+    void Changed();
+    void LoadFromFile(const std::string& path);
+    void Assign(std::unique_ptr<TGraphic> graphic);
+    void Clear();
+
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool stretch);
+
+    // Depth of the display the picture is drawn for; the primary screen's by default.
+    void SetDisplayBitsPerPixel(int bits) { displayBits_ = bits; }
+
+    // The control's drawing as it is shown, drawn now if it is not drawn yet.
+    const QImage& Drawing();
+
+    TNotifyEvent OnClick;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void Draw();
+
+    TPicture picture_;
+    QImage drawing_;
+    bool drawn_ = false;
+    bool stretch_ = false;
+    bool pressed_ = false;
+    int displayBits_;
+};
+
+// The depth of the primary screen as bits per pixel of a picture made for it: 32 for 24 or
+// 32, 16 for 15 or 16, other depths as they are.
+int PrimaryScreenBitsPerPixel();

@@ -1,0 +1,68 @@
+#pragma once
+// A list of text items with extended multiple selection (click, Shift+click for a range,
+// Ctrl+click to toggle one entry) and a current entry that need not be selected.
+//
+// OnClick fires for selection changes made by the user only: a click on an entry, or moving
+// through the list with the keyboard. Changes made in code (SetSelected, SelectAll,
+// SetItemIndex, adding and deleting items) fire nothing, and Ctrl+A is left to the window's
+// key handlers: the list does not select all by itself.
+
+#include "toolkit/Control.h"
+
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+class TListBox : public TControl<QListWidget> {
+public:
+    explicit TListBox(QWidget* parent = nullptr);
+
+    // The items. Every accessor first lists what a lazily filled list has not listed yet.
+    int Count();
+    std::string Item(int index);
+    std::vector<std::string> Items();
+    void SetItems(const std::vector<std::string>& items);
+    void SetItem(int index, const std::string& text);
+    void Add(const std::string& text);
+    void Delete(int index);
+    void Clear();
+
+    bool Selected(int index);
+    void SetSelected(int index, bool selected);
+    int SelCount();
+    void SelectAll();
+
+    // The current entry (the focus mark); -1 when there is none. Setting it leaves the
+    // selection marks as they are.
+    int ItemIndex();
+    void SetItemIndex(int index);
+
+    // Height of one entry in pixels.
+    void SetItemHeight(int height);
+    int ItemHeight() const { return itemHeight_; }
+
+    TNotifyEvent OnClick;
+
+protected:
+    // Called before the items are used; a list whose items come from elsewhere fills itself
+    // here.
+    virtual void EnsureItems() {}
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    struct Marks {
+        int current;
+        std::vector<int> selected;
+        bool operator==(const Marks&) const = default;
+    };
+    Marks CurrentMarks() const;
+    void FireClick();
+
+    int itemHeight_ = 13;
+    bool clickPending_ = false;
+};

@@ -1,0 +1,32 @@
+#include "toolkit/MessageBoxes.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+std::string BoxText(const std::string& text) {
+    std::string shown = text;
+    for (char& c : shown)
+        if (c == '\r')
+            c = '\n';
+    return shown;
+}
+
+void QtMessageBoxes::Show(MessageKind kind, const std::string& caption, const std::string& text) {
+    const QMessageBox::Icon icon =
+        kind == MessageKind::Information ? QMessageBox::Information : QMessageBox::Critical;
+    QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(BoxText(text)),
+                    QMessageBox::NoButton);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = box.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        box.move(frame.topLeft());
+    }
+    box.exec();
+}

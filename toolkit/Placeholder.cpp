@@ -1,1 +1,0 @@
-// Placeholder until the controls are written.
