@@ -1,10 +1,30 @@
+#include "MainF/MainForm.h"
 #include "app/CommandLine.h"
+#include "desktop/Desktop.h"
+#include "resources/Resources.h"
+#include "texts/Texts.h"
+#include "toolkit/Application.h"
 
-#include <cstdio>
+#include <QApplication>
 
-// Placeholder until the application object and the main window are written.
 int main(int argc, char** argv) {
-    if (!IsAcceptedArgument(FirstArgument(argc, argv)))
-        std::fputs("wrong argument\n", stderr);
+    // Taken before Qt removes the options it knows from the command line.
+    const std::string argument = FirstArgument(argc, argv);
+
+    QApplication toolkit(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tessaly"));
+    TApplication& application = Application();
+
+    if (!IsAcceptedArgument(argument)) {
+        application.ShowMessage(MessageKind::Error, texts::CommandLineError());
+        return 0;
+    }
+
+    application.SetTitle(texts::kAppTitle);
+    QApplication::setWindowIcon(ApplicationIcon());
+    const std::unique_ptr<Desktop> desktop = NewSystemDesktop();
+    TMainForm mainForm(argument, *desktop);
+    mainForm.ShowByState();
+    application.Run();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -94,6 +95,19 @@ template <class Keep> std::vector<std::string> ListFolder(const std::string& fol
     SortNames(names);
     return names;
 }
+
+// Draws each folder indented by its depth, as the tree it is.
+constexpr int kLevelRole = Qt::UserRole + 1;
+class IndentedDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + 7 * index.data(kLevelRole).toInt());
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+};
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
@@ -204,6 +218,8 @@ TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TControl<QListWidget>(pa
     directory_ = CurrentDirectory();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new IndentedDelegate(this));
+    setIconSize(QSize(16, 14));
     setUniformItemSizes(true);
 }
 

@@ -1,0 +1,181 @@
+#include "MainF/MainForm.h"
+
+#include "errors/Exception.h"
+#include "resources/Resources.h"
+#include "settings/IniFile.h"
+#include "texts/Texts.h"
+#include "toolkit/Application.h"
+
+#include <sys/stat.h>
+
+TMainForm* MainForm = nullptr;
+int FormWidth = 0;
+int FormHeight = 0;
+std::string NoImagesText;
+
+namespace {
+
+// The outer size of the window and its client area inside the layout's frame.
+constexpr int kLayoutWidth = 617;
+constexpr int kLayoutHeight = 391;
+
+// "/s" or "/S", exactly: the background run is asked for.
+bool AsksForBackgroundRun(const std::string& argument) {
+    return argument == "/s" || argument == "/S";
+}
+
+} // namespace
+
+bool DirectoryEntryExists(const std::string& path) {
+    struct stat entry {};
+    return ::lstat(path.c_str(), &entry) == 0;
+}
+
+std::vector<std::string> StripKeyNames(const std::vector<std::string>& lines) {
+    std::vector<std::string> entries;
+    entries.reserve(lines.size());
+    for (const std::string& line : lines) {
+        const std::size_t equals = line.find('=');
+        entries.push_back(equals == std::string::npos ? line : line.substr(equals + 1));
+    }
+    return entries;
+}
+
+TMainForm::TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget* parent)
+    : TForm(parent), firstArgument_(firstArgument), desktop_(desktop) {
+    MainForm = this;
+    BuildLayout();
+    OnResize = [this](QObject* sender) { FormResize(sender); };
+    RunCreationHandler([this] { FormCreate(this); });
+}
+
+TMainForm::~TMainForm() {
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::BuildLayout() {
+    SetCaption(texts::kAppTitle);
+    setWindowIcon(ApplicationIcon());
+    LockClientSize(kLayoutWidth - kFrameWidth, kLayoutHeight - kFrameHeight);
+    const texts::MainWindow& russian = texts::MainWindowTexts(false);
+
+    // Created in tab order; the frame and the preview take no focus.
+    Driver = new TDriveComboBox(this);
+    Driver->SetBounds(0, 2, 130, 19);
+    DirList = new TDirectoryListBox(this);
+    DirList->SetBounds(0, 26, 130, 335);
+    DirList->SetItemHeight(16);
+    FileList = new TFileListBox(this);
+    FileList->SetBounds(134, 2, 130, 360);
+    FileList->SetMask("*.jpg;*.bmp;*.wmf");
+    FileList->SetItemHeight(13);
+    ADD = new TButton(this);
+    ADD->SetBounds(325, 168, 95, 25);
+    ADD->SetCaption(russian.add);
+    ADD->SetHint(texts::kAddHint);
+    ADD->SetShowHint(true);
+    DEL = new TButton(this);
+    DEL->SetBounds(325, 210, 95, 25);
+    DEL->SetCaption(russian.del);
+    DEL->SetHint(texts::kDelHint);
+    DEL->SetShowHint(true);
+    About = new TButton(this);
+    About->SetBounds(325, 252, 95, 25);
+    About->SetCaption(russian.about);
+    Options = new TButton(this);
+    Options->SetBounds(325, 293, 96, 25);
+    Options->SetCaption(russian.options);
+    FL = new TListBox(this);
+    FL->SetBounds(478, 2, 130, 360);
+    FL->SetItemHeight(13);
+    FL->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    OK = new TBitBtn(this);
+    OK->SetBounds(325, 335, 95, 25);
+    OK->SetCaption(russian.ok);
+    OK->SetGlyph(OkButtonGlyph(), 2);
+    OK->SetModalResult(mrOk);
+    Bevel1 = new TBevel(this);
+    Bevel1->SetBounds(265, 2, 210, 160);
+    Image = new TImage(this);
+    Image->SetBounds(270, 7, 200, 150);
+    Image->SetStretch(true);
+    Image->SetHint(russian.imageHint);
+
+    Driver->SetDirList(DirList);
+    DirList->SetDriveCombo(Driver);
+    DirList->SetFileList(FileList);
+    Driver->ShowDrive(DirList->Drive());
+
+    QWidget* order[] = {Driver, DirList, FileList, ADD, DEL, About, Options, FL, OK};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    for (QWidget* control : order)
+        control->setFocusPolicy(Qt::StrongFocus);
+    Image->setFocusPolicy(Qt::NoFocus);
+}
+
+void TMainForm::FormCreate(QObject*) {
+    SetCaption(texts::kAppTitle);
+    NoImagesText = texts::MainWindowTexts(false).noImages;
+    if (AsksForBackgroundRun(firstArgument_))
+        SetWindowState(wsMinimized);
+    FormWidth = Width();
+    FormHeight = Height();
+    WorkDir = CurrentDirectory();
+
+    // First start: create the settings file with its date stamp and show the window.
+    if (!DirectoryEntryExists(SettingsPath())) {
+        TIniFile first(SettingsPath());
+        first.WriteString("Date Last Change", "0", "00.00.0000");
+        SetWindowState(wsNormal);
+    }
+
+    {
+        const TIniFile settings(SettingsPath());
+        if (settings.ReadInteger("system", "Language", 0) == 1)
+            ApplyTexts(true);
+        RestoreFolder(settings);
+        LoadWallpaperList(settings);
+    }
+    FL->SetItems(StripKeyNames(FL->Items()));
+
+    if (WindowState() == wsMinimized)
+        BackgroundRun();
+}
+
+void TMainForm::ApplyTexts(bool english) {
+    const texts::MainWindow& text = texts::MainWindowTexts(english);
+    ADD->SetCaption(text.add);
+    DEL->SetCaption(text.del);
+    About->SetCaption(text.about);
+    Options->SetCaption(text.options);
+    OK->SetCaption(text.ok);
+    Image->SetHint(text.imageHint);
+    NoImagesText = text.noImages;
+}
+
+// A folder that cannot be restored is passed over in silence; the drive box then follows the
+// folder that the folder list shows.
+void TMainForm::RestoreFolder(const TIniFile& settings) {
+    try {
+        DirList->SetDirectory(settings.ReadString("system", "path", ""));
+    } catch (...) {
+        Driver->SetDrive(DirList->Drive());
+    }
+}
+
+void TMainForm::LoadWallpaperList(const TIniFile& settings) {
+    std::vector<std::string> lines;
+    settings.ReadSectionValues("File Path", lines);
+    FL->SetItems(lines);
+}
+
+void TMainForm::FormResize(QObject*) {
+    if (FormWidth == 0 || FormHeight == 0)
+        return;
+    if (Width() != FormWidth)
+        SetWidth(FormWidth);
+    if (Height() != FormHeight)
+        SetHeight(FormHeight);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The main window: the browsing controls, the preview, the wallpaper list FL and the buttons,
+// and its creation handler, which runs the start-up sequence and, for a background start, the
+// background run.
+
+#include "desktop/Desktop.h"
+#include "toolkit/Bevel.h"
+#include "toolkit/Buttons.h"
+#include "toolkit/FileControls.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/ListBox.h"
+
+#include <string>
+
+class TIniFile;
+
+class TMainForm : public TForm {
+public:
+    // Builds the window from its layout and runs FormCreate. `firstArgument` is the first
+    // command-line argument ("/s" or "/S" ask for the background run); every system service
+    // is reached through `desktop`, which must outlive the window.
+    TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    TDirectoryListBox* DirList;
+    TFileListBox* FileList;
+    TImage* Image;
+    TDriveComboBox* Driver;
+    TBevel* Bevel1;
+    TBitBtn* OK;
+    TButton* ADD;
+    TButton* DEL;
+    TButton* About;
+    TListBox* FL; // the wallpaper list: FL->Count(), FL->Item(i), FL->Delete(i), FL->Add(path)
+    TButton* Options;
+    std::string ViewFile;
+    std::string WorkDir;
+
+    // The settings file: WorkDir followed by "/ozri.ini", joined as plain text.
+    std::string SettingsPath() const { return WorkDir + "/ozri.ini"; }
+
+    // The background run: follows the start-up sequence when the state is still wsMinimized.
+    void BackgroundRun();
+    // Applies the next usable picture of the wallpaper list; true when an unusable entry was
+    // removed and the run should try again.
+    bool ChangeWallpaper();
+
+    void FormCreate(QObject* sender);
+    void FormResize(QObject* sender);
+
+private:
+    void BuildLayout();
+    void ApplyTexts(bool english);
+    void RestoreFolder(const TIniFile& settings);
+    void LoadWallpaperList(const TIniFile& settings);
+
+    std::string firstArgument_;
+    Desktop& desktop_;
+};
+
+// State kept beside the main window.
+extern TMainForm* MainForm; // the one main window, while it exists
+extern int FormWidth;       // the main window's outer size as its layout gives it
+extern int FormHeight;
+extern std::string NoImagesText; // the background run's message for an empty wallpaper list
+
+// Whether a directory entry of any kind (file, folder, link, device...) exists at `path`.
+bool DirectoryEntryExists(const std::string& path);
+// The wallpaper-list entries from "name=value" lines: each line's text after its first "=";
+// a line without "=" stays whole.
+std::vector<std::string> StripKeyNames(const std::vector<std::string>& lines);
