@@ -366,9 +366,10 @@ void TFileListBox::Update() {
         ListFiles();
 }
 
-void TFileListBox::EnsureItems() {
+void TFileListBox::EnsureItems() const {
+    // Listing fills the items the accessors read; it changes nothing they promise to keep.
     if (!listed_)
-        ListFiles();
+        const_cast<TFileListBox*>(this)->ListFiles();
 }
 
 void TFileListBox::showEvent(QShowEvent* e) {

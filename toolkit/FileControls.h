@@ -117,7 +117,7 @@ public:
     void Update();
 
 protected:
-    void EnsureItems() override;
+    void EnsureItems() const override;
     void showEvent(QShowEvent* e) override;
 
 private:

@@ -35,18 +35,18 @@ void TListBox::SetItemHeight(int height) {
     doItemsLayout();
 }
 
-int TListBox::Count() {
+int TListBox::Count() const {
     EnsureItems();
     return count();
 }
 
-std::string TListBox::Item(int index) {
+std::string TListBox::Item(int index) const {
     EnsureItems();
     const QListWidgetItem* entry = item(index);
     return entry ? entry->text().toStdString() : std::string();
 }
 
-std::vector<std::string> TListBox::Items() {
+std::vector<std::string> TListBox::Items() const {
     EnsureItems();
     std::vector<std::string> items;
     items.reserve(static_cast<std::size_t>(count()));
@@ -81,7 +81,7 @@ void TListBox::Clear() {
     clear();
 }
 
-bool TListBox::Selected(int index) {
+bool TListBox::Selected(int index) const {
     EnsureItems();
     const QListWidgetItem* entry = item(index);
     return entry && entry->isSelected();
@@ -93,7 +93,7 @@ void TListBox::SetSelected(int index, bool selected) {
         entry->setSelected(selected);
 }
 
-int TListBox::SelCount() {
+int TListBox::SelCount() const {
     EnsureItems();
     return static_cast<int>(selectedItems().size());
 }
@@ -103,7 +103,7 @@ void TListBox::SelectAll() {
     selectAll();
 }
 
-int TListBox::ItemIndex() {
+int TListBox::ItemIndex() const {
     EnsureItems();
     return currentRow();
 }

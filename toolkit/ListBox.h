@@ -18,23 +18,23 @@ public:
     explicit TListBox(QWidget* parent = nullptr);
 
     // The items. Every accessor first lists what a lazily filled list has not listed yet.
-    int Count();
-    std::string Item(int index);
-    std::vector<std::string> Items();
+    int Count() const;
+    std::string Item(int index) const;
+    std::vector<std::string> Items() const;
     void SetItems(const std::vector<std::string>& items);
     void SetItem(int index, const std::string& text);
     void Add(const std::string& text);
     void Delete(int index);
     void Clear();
 
-    bool Selected(int index);
+    bool Selected(int index) const;
     void SetSelected(int index, bool selected);
-    int SelCount();
+    int SelCount() const;
     void SelectAll();
 
     // The current entry (the focus mark); -1 when there is none. Setting it leaves the
     // selection marks as they are.
-    int ItemIndex();
+    int ItemIndex() const;
     void SetItemIndex(int index);
 
     // Height of one entry in pixels.
@@ -46,7 +46,7 @@ public:
 protected:
     // Called before the items are used; a list whose items come from elsewhere fills itself
     // here.
-    virtual void EnsureItems() {}
+    virtual void EnsureItems() const {}
 
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
