@@ -1,0 +1,173 @@
+#include "MainF/MainForm.h"
+#include "settings/IniFile.h"
+#include "tests/ui/support/FakeDesktop.h"
+#include "tests/ui/support/WidgetTest.h"
+#include "texts/Texts.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The settings file's lines without line ends and empty lines.
+Lines FileLines(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    Lines lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class StartUpTest : public WidgetTest {
+protected:
+    std::unique_ptr<TMainForm> Start(const std::string& argument) {
+        return std::make_unique<TMainForm>(argument, desktop);
+    }
+
+    TemporaryWorkDir work;
+    FakeDesktop desktop;
+};
+
+class FirstStartTest : public StartUpTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FirstStartTest, CreatesTheSettingsFileWithItsDateStampAndOpensTheWindow) {
+    const auto form = Start(GetParam());
+    EXPECT_EQ(form->WorkDir, work.Path());
+    EXPECT_EQ(form->SettingsPath(), work / "ozri.ini");
+    EXPECT_EQ(FileLines(work / "ozri.ini"), (Lines{"[Date Last Change]", "0=00.00.0000"}));
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(form->FL->Count(), 0);
+    EXPECT_EQ(form->DirList->Directory(), work.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, FirstStartTest, ::testing::Values("", "/S", "/s"));
+
+TEST_F(StartUpTest, AFolderNamedLikeTheSettingsFileCountsAsOne) {
+    work.MakeFolder("ozri.ini");
+    const auto form = Start("");
+    EXPECT_TRUE(std::filesystem::is_directory(work / "ozri.ini"));
+    EXPECT_TRUE(boxes.shown.empty()); // no write was tried
+    EXPECT_EQ(form->WindowState(), wsNormal);
+}
+
+TEST_F(StartUpTest, ExistingSettingsFileIsLeftAsItIs) {
+    const std::string contents = "[system]\r\npath=\r\n";
+    work.Write("ozri.ini", contents);
+    const auto form = Start("");
+    std::ifstream file(work / "ozri.ini", std::ios::binary);
+    std::stringstream read;
+    read << file.rdbuf();
+    EXPECT_EQ(read.str(), contents);
+}
+
+struct LanguageCase {
+    const char* file; // the settings file's contents
+    bool english;
+};
+
+class LanguageTest : public StartUpTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageTest, EnglishOnlyWhenTheSettingReadsExactlyOne) {
+    work.Write("ozri.ini", GetParam().file);
+    const auto form = Start("");
+    const texts::MainWindow& expected = texts::MainWindowTexts(GetParam().english);
+    EXPECT_EQ(form->ADD->Caption(), expected.add);
+    EXPECT_EQ(form->DEL->Caption(), expected.del);
+    EXPECT_EQ(form->About->Caption(), expected.about);
+    EXPECT_EQ(form->Options->Caption(), expected.options);
+    EXPECT_EQ(form->OK->Caption(), expected.ok);
+    EXPECT_EQ(form->Image->Hint(), expected.imageHint);
+    EXPECT_EQ(NoImagesText, expected.noImages);
+    // The same in both languages.
+    EXPECT_EQ(form->Caption(), "Tessaly 1.1");
+    EXPECT_EQ(form->ADD->Hint(), "Добавить в список");
+    EXPECT_EQ(form->DEL->Hint(), "Убрать из списка");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LanguageTest,
+                         ::testing::Values(LanguageCase{"[system]\nLanguage=1\n", true},
+                                           LanguageCase{"[system]\nLanguage=01\n", true},
+                                           LanguageCase{"[system]\nLanguage=$1\n", true},
+                                           LanguageCase{"[SYSTEM]\nlanguage=1\n", true},
+                                           LanguageCase{"[system]\nLanguage=0\n", false},
+                                           LanguageCase{"[system]\nLanguage=2\n", false},
+                                           LanguageCase{"[system]\nLanguage=-1\n", false},
+                                           LanguageCase{"[system]\nLanguage=abc\n", false},
+                                           LanguageCase{"[system]\nLanguage=\n", false},
+                                           LanguageCase{"[system]\npath=\n", false}));
+
+TEST_F(StartUpTest, StoredFolderIsRestored) {
+    work.MakeFolder("pictures/sea");
+    work.Write("ozri.ini", "[system]\npath=" + (work / "pictures/sea") + "\n");
+    const auto form = Start("");
+    EXPECT_EQ(form->DirList->Directory(), work / "pictures/sea");
+    EXPECT_EQ(form->FileList->Directory(), work / "pictures/sea");
+    EXPECT_EQ(std::filesystem::current_path(), work / "pictures/sea");
+    EXPECT_EQ(form->WorkDir, work.Path()); // taken before the folder moved
+    EXPECT_EQ(form->Driver->Drive(), DriveOf(work / "pictures/sea"));
+}
+
+class LostFolderTest : public StartUpTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LostFolderTest, FolderThatCannotBeRestoredIsPassedOverSilently) {
+    work.Write("plain.txt", "x");
+    std::string stored = GetParam();
+    if (stored.rfind("WORK", 0) == 0)
+        stored = work.Path() + stored.substr(4);
+    work.Write("ozri.ini", "[system]\npath=" + stored + "\n");
+    const auto form = Start("");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(form->DirList->Directory(), work.Path());
+    EXPECT_EQ(std::filesystem::current_path(), work.Path());
+    EXPECT_EQ(form->Driver->Drive(), form->DirList->Drive());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LostFolderTest,
+                         ::testing::Values("", "WORK/deleted", "/no/such/drive/folder",
+                                           "WORK/plain.txt"));
+
+TEST_F(StartUpTest, WallpaperListKeepsTheFilesOrderAndWholeValues) {
+    work.Write("ozri.ini", "[File Path]\n"
+                           "2=/pictures/c.jpg\n"
+                           "0=/pictures/a=b.jpg\n"
+                           "1=\n"
+                           "7=/pictures/c.jpg\n"
+                           "[system]\n"
+                           "Language=0\n");
+    const auto form = Start("");
+    EXPECT_EQ(form->FL->Items(),
+              (Lines{"/pictures/c.jpg", "/pictures/a=b.jpg", "", "/pictures/c.jpg"}));
+}
+
+TEST_F(StartUpTest, KeyNamesAreStrippedUpToTheFirstEquals) {
+    EXPECT_EQ(StripKeyNames({"0=/a", "1=/b=c", "2=", "noequals", "=x"}),
+              (Lines{"/a", "/b=c", "", "noequals", "x"}));
+}
+
+TEST_F(StartUpTest, SettingsPathAtTheRootHasTwoSeparators) {
+    const auto form = Start("");
+    form->WorkDir = "/";
+    EXPECT_EQ(form->SettingsPath(), "//ozri.ini");
+}
+
+// A folder where nothing can be created: the first-start write fails, the report shows it
+// and the window is still made, without the later steps.
+TEST_F(StartUpTest, SettingsFileThatCannotBeCreatedIsReported) {
+    std::filesystem::current_path("/proc");
+    const auto form = Start("/S");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, MessageKind::ErrorReport);
+    EXPECT_EQ(boxes.shown[0].caption, "Tessaly 1.1");
+    EXPECT_EQ(boxes.shown[0].text, "Unable to write to /proc/ozri.ini.");
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_EQ(form->WorkDir, "/proc");
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// A desktop that records what the windows ask of it and touches nothing of the real one.
+
+#include "desktop/Desktop.h"
+
+#include <string>
+#include <vector>
+
+class FakeDesktop : public Desktop {
+public:
+    std::string SystemDirectory() override { return systemDirectory; }
+    QSize ScreenSize() override { return {1024, 768}; }
+    int ScreenBitsPerPixel() override { return 32; }
+    std::uint32_t PerformanceCounter() override { return 12345; }
+    LocalDate Today() override { return today; }
+    void SetDesktopWallpaper(const std::string& path) override { wallpapers.push_back(path); }
+    void OpenUrl(const std::string& url) override { urls.push_back(url); }
+
+    std::string systemDirectory;
+    LocalDate today{9, 3, 2006};
+    std::vector<std::string> wallpapers;
+    std::vector<std::string> urls;
+};
