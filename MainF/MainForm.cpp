@@ -89,7 +89,6 @@ void TMainForm::BuildLayout() {
     FL = new TListBox(this);
     FL->SetBounds(478, 2, 130, 360);
     FL->SetItemHeight(13);
-    FL->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     OK = new TBitBtn(this);
     OK->SetBounds(325, 335, 95, 25);
     OK->SetCaption(russian.ok);

@@ -123,6 +123,15 @@ std::string CurrentDirectory() {
     return current.native();
 }
 
+namespace {
+// Where a list starts: the current directory, or the root when it cannot be read.
+std::string StartFolder() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string("/") : current.native();
+}
+} // namespace
+
 std::string AbsoluteFolder(const std::string& path) {
     std::string absolute = path;
     if (absolute.empty() || absolute[0] != '/')
@@ -215,7 +224,7 @@ void TDriveComboBox::SelectShownDrive() {
 // The folder list.
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TControl<QListWidget>(parent) {
-    directory_ = CurrentDirectory();
+    directory_ = StartFolder();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setItemDelegate(new IndentedDelegate(this));
@@ -343,7 +352,7 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* e) {
 // The file list.
 
 TFileListBox::TFileListBox(QWidget* parent) : TListBox(parent) {
-    directory_ = CurrentDirectory();
+    directory_ = StartFolder();
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {

@@ -56,7 +56,8 @@ private:
 
 class TDirectoryListBox : public TControl<QListWidget> {
 public:
-    // Starts on the process's current directory, without changing it.
+    // Starts on the process's current directory (the root when it cannot be read), without
+    // changing it.
     explicit TDirectoryListBox(QWidget* parent = nullptr);
 
     const std::string& Directory() const { return directory_; }
@@ -101,7 +102,8 @@ private:
 
 class TFileListBox : public TListBox {
 public:
-    // Starts on the process's current directory, without changing it.
+    // Starts on the process's current directory (the root when it cannot be read), without
+    // changing it.
     explicit TFileListBox(QWidget* parent = nullptr);
 
     const std::string& Directory() const { return directory_; }

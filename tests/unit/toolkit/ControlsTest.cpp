@@ -199,12 +199,20 @@ TEST_F(ControlsTest, RadioGroupUserChoiceAndItemChanges) {
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(buttons[1]->isChecked());
 
+    // The arrow keys move the selection within the group.
+    buttons[1]->setFocus();
+    QTest::keyClick(buttons[1], Qt::Key_Up);
+    EXPECT_EQ(group->ItemIndex(), 0);
+    EXPECT_EQ(clicks, 2);
+    QTest::mouseClick(buttons[1], Qt::LeftButton, {}, onIndicator);
+    EXPECT_EQ(clicks, 3);
+
     group->AddItem("Deutsch");
     EXPECT_EQ(group->ItemIndex(), 1);
     group->ClearItems();
     EXPECT_EQ(group->ItemIndex(), -1);
     EXPECT_EQ(group->Count(), 0);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 3);
 }
 
 // A picture that paints its whole rectangle in one colour, or fails when drawn.
