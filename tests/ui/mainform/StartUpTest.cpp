@@ -4,6 +4,7 @@
 #include "tests/ui/support/WidgetTest.h"
 #include "texts/Texts.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,21 @@ struct LanguageCase {
     bool english;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+    *out << (c.english ? "English" : "Russian");
+}
+
+// "Language=$1" gives "Language_1": test names allow letters, digits and "_" only.
+std::string CaseName(const ::testing::TestParamInfo<LanguageCase>& info) {
+    std::string line = info.param.file;
+    line = line.substr(line.find('\n') + 1);
+    line.pop_back();
+    for (char& c : line)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return line + "_" + std::to_string(info.index);
+}
+
 class LanguageTest : public StartUpTest, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(LanguageTest, EnglishOnlyWhenTheSettingReadsExactlyOne) {
@@ -101,7 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Values, LanguageTest,
                                            LanguageCase{"[system]\nLanguage=-1\n", false},
                                            LanguageCase{"[system]\nLanguage=abc\n", false},
                                            LanguageCase{"[system]\nLanguage=\n", false},
-                                           LanguageCase{"[system]\npath=\n", false}));
+                                           LanguageCase{"[system]\npath=\n", false}),
+                         CaseName);
 
 TEST_F(StartUpTest, StoredFolderIsRestored) {
     work.MakeFolder("pictures/sea");

@@ -17,8 +17,9 @@ inline QApplication& TestApplication() {
     static int argc = 1;
     static char name[] = "tessaly-test";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: Qt's test input devices outlive any static object's order at exit.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 // Every message box a test causes is recorded instead of shown.

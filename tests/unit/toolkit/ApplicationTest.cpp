@@ -13,6 +13,10 @@ struct ReportCase {
     const char* shown;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* out) {
+    *out << '"' << c.message << '"';
+}
+
 class ErrorReportTextTest : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ErrorReportTextTest, AddsAFullStopAfterCharactersAboveIt) {

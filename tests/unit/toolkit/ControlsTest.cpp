@@ -95,6 +95,10 @@ struct KeyCase {
     TShiftState shift;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << c.code;
+}
+
 class KeyUpTest : public ControlsTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyUpTest, ReleaseGivesTheVirtualKeyAndModifiers) {
@@ -116,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{Qt::Key_Return, {}, 13, 0}, KeyCase{Qt::Key_Enter, {}, 13, 0},
                       KeyCase{Qt::Key_Delete, Qt::ShiftModifier, 46, ssShift},
                       KeyCase{Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 65, ssCtrl | ssAlt},
-                      KeyCase{Qt::Key_Z, {}, 90, 0}, KeyCase{Qt::Key_5, {}, 53, 0}));
+                      KeyCase{Qt::Key_Z, {}, 90, 0}, KeyCase{Qt::Key_5, {}, 53, 0}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        return "vk" + std::to_string(info.param.code) + "_shift" +
+               std::to_string(info.param.shift) + "_" + std::to_string(info.index);
+    });
 
 TEST_F(ControlsTest, ExitFiresOnlyWhenTheFocusStaysInTheWindow) {
     int exits = 0;
@@ -159,6 +167,10 @@ struct IndexCase {
     int clicks;
 };
 
+void PrintTo(const IndexCase& c, std::ostream* out) {
+    *out << c.expected;
+}
+
 class RadioGroupTest : public WidgetTest, public ::testing::WithParamInterface<IndexCase> {};
 
 TEST_P(RadioGroupTest, SettingTheIndexFollowsTheRules) {
@@ -179,7 +191,14 @@ INSTANTIATE_TEST_SUITE_P(Indexes, RadioGroupTest,
                                            IndexCase{-2, 5, 1, 1}, IndexCase{-2, -1, -1, 0},
                                            IndexCase{-2, -3, -1, 0}, IndexCase{0, 0, 0, 0},
                                            IndexCase{1, 2, 1, 0}, IndexCase{0, -1, -1, 0},
-                                           IndexCase{1, -7, -1, 0}, IndexCase{1, 0, 0, 1}));
+                                           IndexCase{1, -7, -1, 0}, IndexCase{1, 0, 0, 1}),
+                         [](const ::testing::TestParamInfo<IndexCase>& info) {
+                             auto number = [](int n) {
+                                 return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
+                             };
+                             return "from_" + number(info.param.start) + "_set_" +
+                                    number(info.param.set);
+                         });
 
 TEST_F(ControlsTest, RadioGroupUserChoiceAndItemChanges) {
     auto* group = new TRadioGroup(&form);
