@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Starts the program in interactive mode. Without a display it starts a private Xvfb, takes a
 # screenshot of the main window into the build folder and ends the program again.
+# The program keeps its settings file (ozri.ini) in its working folder: it runs in the build
+# folder, so that the file lands there and not among the sources.
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 program="$build/tessaly"
+cd "$build"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$program"
 fi
-display=:$((90 + RANDOM % 100))
+number=$((90 + RANDOM % 100))
+while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+display=:$number
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $app $xvfb 2>/dev/null || true' EXIT
@@ -15,7 +20,7 @@ app=
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 DISPLAY=$display "$program" &
 app=$!
-shot="$(cd "$build" && pwd)/screenshot.png"
+shot="$build/screenshot.png"
 for _ in $(seq 100); do
     if id=$(DISPLAY=$display xdotool search --onlyvisible --name '^Tessaly' 2>/dev/null | head -1) && [ -n "$id" ]; then
         sleep 1
