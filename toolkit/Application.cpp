@@ -1,6 +1,7 @@
 #include "toolkit/Application.h"
 
 #include "errors/Exception.h"
+#include "texts/Texts.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,12 +19,17 @@ void TApplication::SetMessageBoxes(MessageBoxes* boxes) {
 }
 
 void TApplication::ShowMessage(MessageKind kind, const std::string& text) {
-    const char* caption = kind == MessageKind::Information ? "Information" : "Error";
-    if (kind == MessageKind::ErrorReport) {
+    switch (kind) {
+    case MessageKind::Information:
+        boxes_->Show(kind, texts::kInformationCaption, text);
+        break;
+    case MessageKind::Error:
+        boxes_->Show(kind, texts::kErrorCaption, text);
+        break;
+    case MessageKind::ErrorReport:
         boxes_->Show(kind, title_, text);
-        return;
+        break;
     }
-    boxes_->Show(kind, caption, text);
 }
 
 std::string ErrorReportText(const std::string& message) {
