@@ -113,9 +113,16 @@ TProfileDocument::Line TProfileDocument::ParseLine(std::string text, std::string
 }
 
 std::string TProfileDocument::Text() const {
-    std::string text = bom_;
+    std::size_t size = bom_.size();
     for (const Line& line : lines_)
-        text += line.text + line.end;
+        size += line.text.size() + line.end.size();
+    std::string text;
+    text.reserve(size);
+    text += bom_;
+    for (const Line& line : lines_) {
+        text += line.text;
+        text += line.end;
+    }
     return text;
 }
 
