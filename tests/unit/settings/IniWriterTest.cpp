@@ -2,8 +2,10 @@
 #include "errors/Exception.h"
 #include "settings/IniFile.h"
 
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -321,6 +323,33 @@ TEST(IniWriter, MissingFolderRefusesWrites) {
     EXPECT_NO_THROW(ini.DeleteListEntry("/p/a.jpg"));
     EXPECT_EQ(ini.ReadString("Date Last Change", "0", "00.00.0000"), "00.00.0000");
     EXPECT_TRUE(folder.Entries().empty());
+}
+
+// A file size limit makes the write of the temporary stop part-way, as a full disk does.
+TEST(IniWriter, WriteThatStopsPartWayLeavesTheFileAsItWas) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    const std::string text = "[File Path]\n0=/p/a.jpg\n";
+    PutFile(path, text);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = text.size() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        TIniFile(path).WriteString("File Path", "1", std::string(100, 'x'));
+    } catch (const EIniFileException& e) {
+        message = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Unable to write to " + path);
+    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "the temporary file is removed";
 }
 
 TEST(IniWriter, FolderInPlaceOfTheFileRefusesWrites) {
