@@ -24,6 +24,7 @@ TProfileDocument LoadForReading(const std::string& path) {
     return TProfileDocument(text);
 }
 
+// The value as the value buffer holds it. Texts are bytes here, so the limit counts bytes.
 std::string Truncated(const std::string& value) {
     return value.substr(0, ValueBufferSize - 1);
 }

@@ -28,7 +28,8 @@
 
 class TProfileDocument {
 public:
-    // The line end used for lines added to a file that has none yet.
+    // The line end of lines added to a file that has none yet, as in any text file of this
+    // system; a file that already has line ends gets new lines ending like its first line.
     static constexpr const char* NewFileLineEnd = "\n";
 
     explicit TProfileDocument(const std::string& text);
