@@ -1,0 +1,55 @@
+#pragma once
+// Choosing the next wallpaper of the list: never the one used last, at random or in sequence;
+// entries whose files cannot be opened or are no usable pictures are dropped on the way.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TIniFile;
+
+// The wallpaper list as the selection sees it: the items of the main window's list box.
+class WallpaperList {
+public:
+    virtual ~WallpaperList() = default;
+    virtual int Count() const = 0;
+    virtual std::string At(int index) const = 0;
+    virtual void Delete(int index) = 0;
+};
+
+class WallpaperSelection {
+public:
+    struct Hooks {
+        // Renders the picture at a path to the screen, writes the wallpaper bitmap and sets it
+        // as the desktop wallpaper. Throws EFOpenError, EInvalidGraphic or other failures.
+        std::function<void(const std::string& path)> apply;
+        // Shows a modal error message and returns when the user has closed it.
+        std::function<void(const std::string& text)> showError;
+        // The clock that seeds each random pick (low 32 bits).
+        std::function<std::uint32_t()> clock;
+    };
+
+    WallpaperSelection(WallpaperList& list, TIniFile& settings, Hooks hooks);
+
+    // One step of the background change. true: the chosen entry was unusable and has been
+    // removed from the list and from the settings file; call again while the list is not
+    // empty. false: a picture was applied and recorded as the last-used path, or nothing
+    // needed to change. Any other failure passes out unchanged.
+    bool ChangeWallpaper();
+
+    // The sequential rule: the entry after the last position holding `lastUsed` (position 1
+    // when none does), wrapping to 0 after the last entry.
+    static int SequentialPick(const WallpaperList& list, const std::string& lastUsed);
+    // The random rule: advance the seed once (seed * 134775813 + 1 modulo 2^32) and take the
+    // high 32 bits of count * seed.
+    static int RandomPick(std::uint32_t seed, int count);
+
+private:
+    int Pick(const std::string& lastUsed);
+    bool EveryEntryEquals(const std::string& path) const;
+    void Remove(int index);
+
+    WallpaperList& list_;
+    TIniFile& settings_;
+    Hooks hooks_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// A private Xvfb for one test: started on a free display number, stopped with the object.
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+class XvfbServer {
+public:
+    // Starts `Xvfb :N -screen 0 <width>x<height>x<depth> -noreset` and waits until it answers.
+    // -noreset keeps the root window's properties when the last client leaves.
+    XvfbServer(int width, int height, int depth);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool Running() const { return running_; }
+    const QString& Display() const { return display_; } // ":N"
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QString display_;
+    bool running_ = false;
+};
