@@ -332,18 +332,26 @@ const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, QImage& ima
     return nullptr;
 }
 
-// Makes the pixmap the root window's background and publishes it, freeing the one kept by
-// the previous setter.
-const char* Publish(Display* display, Window root, Pixmap pixmap, ErrorTrap& trap) {
-    const Atom rootAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
-    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+// Frees the pixmap that the previous setter kept alive, with the colours it allocated, before
+// this one allocates its own.
+void FreePrevious(Display* display, Window root, ErrorTrap& trap) {
+    const Atom rootAtom = XInternAtom(display, "_XROOTPMAP_ID", True);
+    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", True);
+    if (rootAtom == 0 || setrootAtom == 0)
+        return;
     const Pixmap oldRoot = ReadPixmapProperty(display, root, rootAtom);
     const Pixmap oldSetroot = ReadPixmapProperty(display, root, setrootAtom);
     if (oldRoot != 0 && oldRoot == oldSetroot) {
-        // Both names on one pixmap: its owner kept it alive for us to free.
+        // Both names on one pixmap: its owner kept it alive for the next setter to free.
         XKillClient(display, oldSetroot);
         trap.Check(); // an owner already gone is fine
     }
+}
+
+// Makes the pixmap the root window's background and publishes it under both names.
+const char* Publish(Display* display, Window root, Pixmap pixmap, ErrorTrap& trap) {
+    const Atom rootAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
+    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
     XChangeProperty(display, root, rootAtom, XA_PIXMAP, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pixmap), 1);
     XChangeProperty(display, root, setrootAtom, XA_PIXMAP, 32, PropModeReplace,
@@ -372,6 +380,7 @@ bool X11RootWallpaper::Set(const std::string& bmpPath) {
         const int rootWidth = DisplayWidth(display, screen);
         const int rootHeight = DisplayHeight(display, screen);
         const std::vector<QRect> monitors = Monitors(display, root, rootWidth, rootHeight);
+        FreePrevious(display, root, trap);
         const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth),
                                             static_cast<unsigned>(rootHeight),
                                             static_cast<unsigned>(DefaultDepth(display, screen)));
