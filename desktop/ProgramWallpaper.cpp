@@ -49,26 +49,29 @@ std::unique_ptr<ProgramWallpaper> ProgramWallpaper::Sway() {
     });
 }
 
-// swaymsg joins its arguments with spaces into one command. sway splits that at blanks, ';'
-// and ',' outside quotes, takes a double-quoted word with \" and \\ unescaped, and then expands
-// the background's file name as a shell word would (variables, ~, even commands). So the path
-// is single-quoted for that expansion (a ' inside as '\''), and the result double-quoted with
-// " and \ escaped for the command parser.
+// swaymsg joins its arguments with spaces into one command. sway splits that into words at
+// blanks, ';' and ',' outside quotes (a backslash escaping the next character), replaces $name
+// by its variables (not after a backslash), strips the quotes of a word that begins with one,
+// and expands the background's file name as a shell word, commands and all. So the word begins
+// with the path's unquoted "/" and single-quotes the rest, where a quote, a backslash and a
+// dollar sign each go outside the quotes behind a backslash: both parsers then agree on where
+// every quote begins and ends, and the expansion gives back exactly the path.
 QString ProgramWallpaper::SwayWord(const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return {};
     for (const unsigned char c : path)
         if (c < 0x20 || c == 0x7f)
             return {};
-    QString shellWord = QStringLiteral("'");
-    for (const QChar c : Decoded(path))
-        shellWord += c == QLatin1Char('\'') ? QStringLiteral("'\\''") : QString(c);
-    shellWord += QLatin1Char('\'');
-    QString word = QStringLiteral("\"");
-    for (const QChar c : shellWord) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-            word += QLatin1Char('\\');
-        word += c;
+    std::string word = "/'";
+    for (size_t i = 1; i < path.size(); ++i) {
+        const char c = path[i];
+        if (c == '\\' || c == '\'' || c == '$')
+            word += std::string("'\\") + c + "'";
+        else
+            word += c;
     }
-    return word + QLatin1Char('"');
+    word += '\'';
+    return Decoded(word);
 }
 
 bool ProgramWallpaper::Set(const std::string& bmpPath) {

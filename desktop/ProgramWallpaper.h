@@ -19,7 +19,8 @@ public:
     static std::unique_ptr<ProgramWallpaper> Sway();
 
     // The path as one word of sway's command language whose background command expands it
-    // back to exactly the path; empty for a path sway cannot take (control characters).
+    // back to exactly the path; empty for a path sway cannot take (not absolute, or holding
+    // control characters).
     static QString SwayWord(const std::string& path);
 
     std::string Name() const override { return name_; }

@@ -24,6 +24,7 @@ const char* const kAwkwardPaths[] = {
     "/tmp/a;b,c'\"\\\";alert(1)//\\'/ozri.bmp",
     "/tmp/line\u2028para\u2029/ozri.bmp",
     "/tmp/*?[x]/ozri.bmp",
+    "/tmp/$$ and \\$HOME and \\' and '\\/ozri.bmp",
 };
 
 TEST(FileUriTest, RoundTripsEveryPath) {
@@ -84,42 +85,49 @@ TEST(PlasmaScriptTest, ScriptWritesTheImageOfEveryDesktop) {
     EXPECT_TRUE(script.contains("d.writeConfig(\"Image\", image)"));
 }
 
-// What sway does with one word of a command: a double-quoted word loses its quotes and has \"
-// and \\ unescaped; an unescaped quote inside would have ended the word early.
-bool SwayCommandWord(const QString& word, std::string& out) {
-    if (word.size() < 2 || !word.startsWith('"') || !word.endsWith('"'))
+// Whether sway's command parser keeps the word whole and as it is: no blank, ';' or ','
+// outside quotes (tracked as sway tracks them: a backslash escapes the next character, even
+// inside quotes), quotes closed at the end, no leading quote that sway would strip, and no $
+// without a backslash that sway would take for one of its variables.
+bool SwayKeepsWord(const std::string& word) {
+    if (word.empty() || word[0] == '\'' || word[0] == '"')
         return false;
-    const std::string inner = word.mid(1, word.size() - 2).toStdString();
-    out.clear();
-    for (size_t i = 0; i < inner.size(); ++i) {
-        if (inner[i] == '\\' && i + 1 < inner.size()) {
-            out += inner[++i];
-            continue;
-        }
-        if (inner[i] == '"' || inner[i] == '\\')
+    bool inString = false, inChar = false, escaped = false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if (c == '$' && (i == 0 || word[i - 1] != '\\'))
             return false;
-        out += inner[i];
+        if (c == '"' && !inChar && !escaped)
+            inString = !inString;
+        else if (c == '\'' && !inString && !escaped)
+            inChar = !inChar;
+        else if (c == '\\')
+            escaped = !escaped;
+        else if (!inString && !inChar && !escaped && (c == ' ' || c == ';' || c == ','))
+            return false;
+        if (c != '\\')
+            escaped = false;
     }
-    return true;
+    return !inString && !inChar;
 }
 
 TEST(SwayWordTest, SwayAndItsShellExpansionGiveBackThePath) {
     for (const char* path : kAwkwardPaths) {
-        const QString word = ProgramWallpaper::SwayWord(path);
-        std::string expandable;
-        ASSERT_TRUE(SwayCommandWord(word, expandable)) << word.toStdString();
+        const std::string word = ProgramWallpaper::SwayWord(path).toStdString();
+        EXPECT_TRUE(SwayKeepsWord(word)) << word;
         wordexp_t words;
         // WRDE_NOCMD fails on any command substitution left unquoted.
-        ASSERT_EQ(wordexp(expandable.c_str(), &words, WRDE_NOCMD | WRDE_UNDEF), 0) << expandable;
-        ASSERT_EQ(words.we_wordc, 1u) << expandable;
+        ASSERT_EQ(wordexp(word.c_str(), &words, WRDE_NOCMD | WRDE_UNDEF), 0) << word;
+        ASSERT_EQ(words.we_wordc, 1u) << word;
         EXPECT_EQ(std::string(words.we_wordv[0]), path);
         wordfree(&words);
     }
 }
 
-TEST(SwayWordTest, RefusesControlCharacters) {
+TEST(SwayWordTest, RefusesControlCharactersAndRelativePaths) {
     EXPECT_TRUE(ProgramWallpaper::SwayWord("/tmp/new\nline/ozri.bmp").isEmpty());
     EXPECT_TRUE(ProgramWallpaper::SwayWord("/tmp/tab\t/ozri.bmp").isEmpty());
+    EXPECT_TRUE(ProgramWallpaper::SwayWord("relative/ozri.bmp").isEmpty());
 }
 
 } // namespace
