@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QtEndian>
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -125,10 +128,6 @@ public:
     }
 
     bool TrueColour() const { return trueColour_; }
-    bool IsPlainRgb(const Visual* visual) const {
-        return trueColour_ && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
-               visual->blue_mask == 0xff;
-    }
     unsigned long FromRgb(QRgb rgb) const {
         return red_[qRed(rgb)] | green_[qGreen(rgb)] | blue_[qBlue(rgb)];
     }
@@ -192,6 +191,90 @@ bool HostIsLsbFirst() {
     return std::endian::native == std::endian::little;
 }
 
+int PixmapBitsPerPixel(Display* display, int depth) {
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    int bits = 0;
+    for (int i = 0; formats && i < count; ++i)
+        if (formats[i].depth == depth)
+            bits = formats[i].bits_per_pixel;
+    if (formats)
+        XFree(formats);
+    return bits;
+}
+
+// True when the server's pixels are those of a 32-bit bitmap row (blue, green, red, unused):
+// a true-colour visual with 8 bits per channel in 32-bit little-endian pixels.
+bool ServerTakesBitmapPixels(Display* display, int screen) {
+    const Visual* visual = DefaultVisual(display, screen);
+    return visual->c_class == TrueColor && visual->red_mask == 0xff0000 &&
+           visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
+           PixmapBitsPerPixel(display, DefaultDepth(display, screen)) == 32 &&
+           ImageByteOrder(display) == LSBFirst && HostIsLsbFirst();
+}
+
+// Uploads rows of 32-bit server pixels to `target`, a strip of rows per request.
+void PutRows(Display* display, int screen, Pixmap pixmap, GC gc, const QRect& target,
+             const std::function<const char*(int y)>& row) {
+    const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
+    const int rows = std::clamp(static_cast<int>((1 << 20) / rowBytes), 1, target.height());
+    std::vector<char> strip(rowBytes * static_cast<size_t>(rows));
+    XImage* ximage = XCreateImage(display, DefaultVisual(display, screen),
+                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                                  strip.data(), static_cast<unsigned>(target.width()),
+                                  static_cast<unsigned>(rows), 32, static_cast<int>(rowBytes));
+    if (!ximage)
+        return;
+    for (int top = 0; top < target.height(); top += rows) {
+        const int count = std::min(rows, target.height() - top);
+        for (int r = 0; r < count; ++r)
+            std::memcpy(strip.data() + rowBytes * static_cast<size_t>(r), row(top + r), rowBytes);
+        XPutImage(display, pixmap, gc, ximage, 0, 0, target.x(), target.y() + top,
+                  static_cast<unsigned>(target.width()), static_cast<unsigned>(count));
+    }
+    ximage->data = nullptr;
+    XDestroyImage(ximage);
+}
+
+// The pixel rows of an uncompressed 32-bit bitmap file, read where the file holds them.
+class BitmapRows {
+public:
+    explicit BitmapRows(const QByteArray& file) : file_(file) {
+        if (file.size() < 54 || file[0] != 'B' || file[1] != 'M')
+            return;
+        const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+        const quint32 offset = qFromLittleEndian<quint32>(bytes + 10);
+        const quint32 headerSize = qFromLittleEndian<quint32>(bytes + 14);
+        const qint32 width = qFromLittleEndian<qint32>(bytes + 18);
+        const qint32 height = qFromLittleEndian<qint32>(bytes + 22);
+        const quint16 bits = qFromLittleEndian<quint16>(bytes + 28);
+        const quint32 compression = qFromLittleEndian<quint32>(bytes + 30);
+        if (headerSize < 40 || bits != 32 || compression != 0 || width <= 0 || width > 65535 ||
+            height == 0 || height < -65535 || height > 65535 || offset < 14 + headerSize)
+            return;
+        const qint64 rowBytes = static_cast<qint64>(width) * 4;
+        const int rows = height < 0 ? -height : height;
+        if (offset + rowBytes * rows > file.size())
+            return;
+        offset_ = offset;
+        rowBytes_ = rowBytes;
+        size_ = QSize(width, rows);
+        bottomUp_ = height > 0;
+    }
+    // Empty unless the file is an uncompressed 32-bit bitmap with all its rows.
+    QSize Size() const { return size_; }
+    const char* Row(int y) const {
+        const int stored = bottomUp_ ? size_.height() - 1 - y : y;
+        return file_.constData() + offset_ + rowBytes_ * stored;
+    }
+
+private:
+    const QByteArray& file_;
+    qint64 offset_ = 0, rowBytes_ = 0;
+    QSize size_;
+    bool bottomUp_ = true;
+};
+
 // Draws the image stretched over `target` of the pixmap, uploading it in strips of rows.
 class PixmapPainter {
 public:
@@ -203,40 +286,18 @@ public:
     void Paint(const QRect& target) {
         Visual* visual = DefaultVisual(display_, screen_);
         const int depth = DefaultDepth(display_, screen_);
-        if (target.size() == image_.size() && converter_.IsPlainRgb(visual) &&
-            PixmapBitsPerPixel(depth) == 32 && (ImageByteOrder(display_) == LSBFirst) &&
-            HostIsLsbFirst()) {
-            // The bitmap's rows already hold the server's pixels: hand them over as they are.
-            XImage* ximage = XCreateImage(
-                display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                reinterpret_cast<char*>(const_cast<uchar*>(image_.constBits())),
-                static_cast<unsigned>(image_.width()), static_cast<unsigned>(image_.height()), 32,
-                static_cast<int>(image_.bytesPerLine()));
-            if (ximage) {
-                XPutImage(display_, pixmap_, gc_, ximage, 0, 0, target.x(), target.y(),
-                          static_cast<unsigned>(target.width()),
-                          static_cast<unsigned>(target.height()));
-                ximage->data = nullptr;
-                XDestroyImage(ximage);
-                return;
-            }
+        if (target.size() == image_.size() && ServerTakesBitmapPixels(display_, screen_) &&
+            converter_.TrueColour()) {
+            // The picture's rows already hold the server's pixels: hand them over as they are.
+            PutRows(display_, screen_, pixmap_, gc_, target, [this](int y) {
+                return reinterpret_cast<const char*>(image_.constScanLine(y));
+            });
+            return;
         }
         PaintConverted(target, visual, depth);
     }
 
 private:
-    int PixmapBitsPerPixel(int depth) const {
-        int count = 0;
-        XPixmapFormatValues* formats = XListPixmapFormats(display_, &count);
-        int bits = 0;
-        for (int i = 0; formats && i < count; ++i)
-            if (formats[i].depth == depth)
-                bits = formats[i].bits_per_pixel;
-        if (formats)
-            XFree(formats);
-        return bits;
-    }
-
     void PaintConverted(const QRect& target, Visual* visual, int depth) {
         const int width = target.width(), height = target.height();
         XImage* ximage = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
@@ -307,27 +368,41 @@ private:
     const PixelConverter& converter_;
 };
 
-// Fills the pixmap: the bitmap on every monitor, black where no monitor shows.
-const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, QImage& image,
-                 const std::vector<QRect>& monitors, int rootWidth, int rootHeight) {
+// Fills the pixmap: the bitmap on every monitor, black where no monitor shows. A monitor of the
+// bitmap's size on a server that takes the bitmap's pixels gets the file's rows as they are;
+// the others get the decoded picture, stretched and converted.
+const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByteArray& file,
+                 QImage& image, const std::vector<QRect>& monitors, int rootWidth, int rootHeight) {
     const bool covered = monitors.size() == 1 && monitors[0] == QRect(0, 0, rootWidth, rootHeight);
     if (!covered) {
         XSetForeground(display, gc, BlackPixel(display, screen));
         XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(rootWidth),
                        static_cast<unsigned>(rootHeight));
     }
-    const PixelConverter converter(display, screen, image);
-    PixmapPainter painter(display, screen, pixmap, gc, image, converter);
+    const BitmapRows rows(file);
+    const bool direct = ServerTakesBitmapPixels(display, screen);
+    std::unique_ptr<PixelConverter> converter;
     for (auto monitor = monitors.begin(); monitor != monitors.end(); ++monitor) {
         // A monitor of a size already drawn gets a copy made by the server.
         const auto same = std::find_if(monitors.begin(), monitor,
                                        [&](const QRect& m) { return m.size() == monitor->size(); });
-        if (same != monitor)
+        if (same != monitor) {
             XCopyArea(display, pixmap, pixmap, gc, same->x(), same->y(),
                       static_cast<unsigned>(monitor->width()),
                       static_cast<unsigned>(monitor->height()), monitor->x(), monitor->y());
-        else
-            painter.Paint(*monitor);
+            continue;
+        }
+        if (direct && rows.Size() == monitor->size()) {
+            PutRows(display, screen, pixmap, gc, *monitor, [&](int y) { return rows.Row(y); });
+            continue;
+        }
+        if (image.isNull())
+            image = QImage::fromData(file);
+        if (image.isNull())
+            return "the file cannot be read as a picture";
+        if (!converter)
+            converter = std::make_unique<PixelConverter>(display, screen, image);
+        PixmapPainter(display, screen, pixmap, gc, image, *converter).Paint(*monitor);
     }
     return nullptr;
 }
@@ -365,9 +440,19 @@ const char* Publish(Display* display, Window root, Pixmap pixmap, ErrorTrap& tra
 } // namespace
 
 bool X11RootWallpaper::Set(const std::string& bmpPath) {
-    QImage image(QFile::decodeName(QByteArray::fromStdString(bmpPath)));
-    if (image.isNull())
-        return Fail(bmpPath, "the file cannot be read as a picture");
+    QFile input(QFile::decodeName(QByteArray::fromStdString(bmpPath)));
+    if (!input.open(QIODevice::ReadOnly))
+        return Fail(bmpPath, "the file cannot be opened: " + input.errorString().toStdString());
+    const QByteArray file = input.readAll();
+    input.close();
+    // Anything but a whole 32-bit bitmap is decoded now, so that a file that is no picture
+    // leaves the current wallpaper alone.
+    QImage image;
+    if (BitmapRows(file).Size().isEmpty()) {
+        image = QImage::fromData(file);
+        if (image.isNull())
+            return Fail(bmpPath, "the file cannot be read as a picture");
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return Fail(bmpPath, "no X display can be opened");
@@ -388,7 +473,8 @@ bool X11RootWallpaper::Set(const std::string& bmpPath) {
         if (trap.Check() != 0)
             failure = "the X server cannot make a pixmap of the screen's size";
         else
-            failure = Draw(display, screen, pixmap, gc, image, monitors, rootWidth, rootHeight);
+            failure =
+                Draw(display, screen, pixmap, gc, file, image, monitors, rootWidth, rootHeight);
         XFreeGC(display, gc);
         if (!failure)
             failure = Publish(display, root, pixmap, trap);

@@ -194,6 +194,16 @@ TEST_P(X11RootTest, ASecondWallpaperReplacesAndFreesTheFirstPixmap) {
     EXPECT_EQ(ErrorCode, BadDrawable) << "the first pixmap is still alive";
 }
 
+TEST_P(X11RootTest, ShowsA24BitBitmapTheSame) {
+    if (GetParam() == 8)
+        GTEST_SKIP() << "an 8-bit screen dithers true colours";
+    const QImage picture = Picture(4, GetParam());
+    const QString path = folder_ + "/ozri.bmp";
+    ASSERT_TRUE(picture.save(path, "BMP")); // Qt writes true colour as 24 bits per pixel
+    ASSERT_TRUE(X11RootWallpaper().Set(QFile::encodeName(path).toStdString()));
+    ExpectShows(DefaultRootWindow(display_), picture);
+}
+
 TEST_P(X11RootTest, StretchesABitmapOfAnotherSizeByWholePixels) {
     QImage half = Picture(3, GetParam()).copy(0, 0, kWidth / 2, kHeight / 2);
     X11RootWallpaper backend;
