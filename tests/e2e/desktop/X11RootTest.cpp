@@ -194,9 +194,10 @@ TEST_P(X11RootTest, ASecondWallpaperReplacesAndFreesTheFirstPixmap) {
     EXPECT_EQ(ErrorCode, BadDrawable) << "the first pixmap is still alive";
 }
 
-TEST_P(X11RootTest, ShowsA24BitBitmapTheSame) {
-    if (GetParam() == 8)
-        GTEST_SKIP() << "an 8-bit screen dithers true colours";
+// True-colour screens only: an 8-bit screen dithers a true-colour bitmap.
+class X11TrueColourTest : public X11RootTest {};
+
+TEST_P(X11TrueColourTest, ShowsA24BitBitmapTheSame) {
     const QImage picture = Picture(4, GetParam());
     const QString path = folder_ + "/ozri.bmp";
     ASSERT_TRUE(picture.save(path, "BMP")); // Qt writes true colour as 24 bits per pixel
@@ -239,9 +240,11 @@ TEST_P(X11RootTest, RefusesWhatItCannotShow) {
     EXPECT_EQ(Property("_XROOTPMAP_ID"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, X11RootTest, testing::Values(24, 16, 8),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return "depth" + std::to_string(info.param);
-                         });
+std::string DepthName(const testing::TestParamInfo<int>& info) {
+    return "depth" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, X11RootTest, testing::Values(24, 16, 8), DepthName);
+INSTANTIATE_TEST_SUITE_P(Depths, X11TrueColourTest, testing::Values(24, 16), DepthName);
 
 } // namespace
