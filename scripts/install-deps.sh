@@ -8,7 +8,7 @@ packages=(
     clang libclang-rt-14-dev libfuzzer-14-dev
     xvfb xauth x11-utils x11-apps xdotool imagemagick libjpeg-turbo-progs
     fonts-dejavu-core dbus dbus-x11 dconf-cli dconf-gsettings-backend libglib2.0-bin
-    gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
+    gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxrandr-dev sway
 )
 missing=()
 for p in "${packages[@]}"; do
