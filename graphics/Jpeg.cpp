@@ -10,6 +10,9 @@ namespace {
 
 constexpr QRgb kUndecoded = qRgb(0, 0, 0);
 
+// A picture whose decoded pixels would take more than this is never kept, only streamed.
+constexpr std::uint64_t kKeepLimit = std::uint64_t{1} << 30;
+
 bool Holds32BitPixels(const QImage& image) {
     switch (image.format()) {
     case QImage::Format_RGB32:
@@ -120,7 +123,10 @@ void TJPEGImage::DrawInto(QImage& target, const QRect& rect, bool quantise) {
     TJpegRowSampler sampler(target, rect, Width(), Height());
     if (sampler.Empty())
         return;
-    if (keepDecoded_)
+    const std::uint64_t keptSize = static_cast<std::uint64_t>(Width()) *
+                                   static_cast<std::uint64_t>(Height()) *
+                                   static_cast<std::uint64_t>(KeptBytesPerPixel(quantise));
+    if (keepDecoded_ && keptSize <= kKeepLimit)
         DrawKept(sampler, quantise);
     else
         Stream(sampler, quantise);
@@ -138,7 +144,7 @@ void TJPEGImage::DrawKept(TJpegRowSampler& sampler, bool quantise) {
     TJpegResult result;
     if (!decoded_ || decoded_->quantised != quantise) {
         decoded_.reset();
-        const int bytesPerPixel = quantise ? 1 : header_.cmyk ? 4 : 3;
+        const int bytesPerPixel = KeptBytesPerPixel(quantise);
         TDecoded decoded;
         decoded.quantised = quantise;
         decoded.pixels.resize(static_cast<std::size_t>(Width()) *
@@ -158,6 +164,10 @@ void TJPEGImage::DrawKept(TJpegRowSampler& sampler, bool quantise) {
         sampler.Put(y, decoded_->pixels.data() + static_cast<std::size_t>(y) * stride);
     sampler.FillFrom(decoded_->rows, kUndecoded);
     Report(result);
+}
+
+int TJPEGImage::KeptBytesPerPixel(bool quantise) const {
+    return quantise ? 1 : header_.cmyk ? 4 : 3;
 }
 
 void TJPEGImage::Report(const TJpegResult& result) {

@@ -37,8 +37,8 @@ public:
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
 
     // Keep the decoded picture after the first Draw (at 1 byte a pixel when quantised, 3 for
-    // colour, 4 for CMYK), so later Draws only sample it. Off by default. Turning it off frees
-    // what was kept.
+    // colour, 4 for CMYK), so later Draws only sample it; a picture that would take more than
+    // 1 GiB is streamed all the same. Off by default. Turning it off frees what was kept.
     void SetKeepDecoded(bool keep);
     bool KeepDecoded() const { return keepDecoded_; }
 
@@ -54,6 +54,7 @@ private:
     void DrawInto(QImage& target, const QRect& rect, bool quantise);
     void Stream(TJpegRowSampler& sampler, bool quantise);
     void DrawKept(TJpegRowSampler& sampler, bool quantise);
+    int KeptBytesPerPixel(bool quantise) const;
     // Throws EJPEG for the picture's first failure only.
     void Report(const TJpegResult& result);
 

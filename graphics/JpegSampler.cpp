@@ -41,14 +41,6 @@ QRgb* TJpegRowSampler::DestinationRow(int y) const {
     return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_) + left_;
 }
 
-bool TJpegRowSampler::Needs(int y) const noexcept {
-    // Rows before next_ are done; later ones are ordered by source row.
-    for (std::size_t i = next_; i < rows_.size() && rows_[i].sourceRow <= y; ++i)
-        if (rows_[i].sourceRow == y)
-            return true;
-    return false;
-}
-
 void TJpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
     while (next_ < rows_.size() && rows_[next_].sourceRow < y)
         ++next_; // a row that never came: left as it was

@@ -29,9 +29,6 @@ public:
     // Fills every destination row taking source row `y` or a later one with `colour`.
     void FillFrom(int y, QRgb colour) noexcept;
 
-    // Whether any destination row takes source row `y`.
-    bool Needs(int y) const noexcept;
-
 private:
     struct TTarget {
         int sourceRow;

@@ -304,6 +304,25 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.')) + (std::get<1>(info.param) ? "_kept" : "_streamed");
     });
 
+TEST(JpegMemory, AHugeProgressivePictureIsRefusedInsteadOfExhaustingMemory) {
+    // All scans of a progressive picture are held before any row comes out; 65,000 × 65,000
+    // pixels would need gigabytes.
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "streamed");
+        TJPEGImage picture = Loaded("huge_progressive.jpg", keep);
+        EXPECT_EQ(picture.Width(), 65000);
+        EXPECT_EQ(picture.Height(), 65000);
+        QImage target = Filled(40, 30, kMagenta);
+        try {
+            picture.Draw(target, target.rect(), 32);
+            FAIL() << "no failure";
+        } catch (const EJPEG& e) {
+            EXPECT_EQ(e.Code(), JERR_NO_BACKING_STORE);
+        }
+        EXPECT_EQ(Difference(target, Filled(40, 30, kBlack)), "");
+    }
+}
+
 // --- Stretching and clipping -------------------------------------------------------------------
 
 struct TStretchCase {
