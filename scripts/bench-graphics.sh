@@ -31,12 +31,15 @@ printf 'JPEG: %s bytes (%s); BMP: %s bytes\n' "$(stat -c %s "$work/picture.jpg")
     "$(identify -format '%wx%h, sampling %[jpeg:sampling-factor]' "$work/picture.jpg")" \
     "$(stat -c %s "$work/picture.bmp")"
 
+# The last two rows show what every graphics_bench run pays before any picture: starting the
+# process (Qt libraries), and making and filling a 3840 x 2160 target.
 names=("djpeg -outfile /dev/null" "JPEG -> 1920x1080" "JPEG -> 3840x2160" "BMP -> 1920x1080"
-    "no picture, 3840x2160 target")
+    "no picture, 1x1 target" "no picture, 3840x2160 target")
 commands=("djpeg -outfile /dev/null $work/picture.jpg"
     "$bench $work/picture.jpg 1920 1080 32"
     "$bench $work/picture.jpg 3840 2160 32"
     "$bench $work/picture.bmp 1920 1080 32"
+    "$bench - 1 1 32"
     "$bench - 3840 2160 32")
 
 declare -A times peaks steps failure
