@@ -46,12 +46,18 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
 
 // A channel of n bits scales its value v to round(v · 255 / (2^n - 1)), so its largest value
 // becomes 255 whatever its width.
-std::uint8_t TBmpChannel::Scale(std::uint32_t pixel) const {
-    if (bits == 0)
-        return 0;
-    const std::uint64_t value = (pixel & mask) >> shift;
+std::uint8_t TBmpChannel::ScaleValue(std::uint64_t value) const {
     const std::uint64_t largest = (std::uint64_t{1} << bits) - 1;
     return static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
+}
+
+void TBmpChannel::Prepare() {
+    table.clear();
+    if (bits == 0 || bits > 16)
+        return;
+    table.resize(std::size_t{1} << bits);
+    for (std::size_t value = 0; value < table.size(); ++value)
+        table[value] = ScaleValue(value);
 }
 
 TBmpImage TBmpImage::Read(std::vector<std::uint8_t> bytes) {
@@ -167,6 +173,9 @@ TBmpImage TBmpImage::Read(std::vector<std::uint8_t> bytes) {
     if (!MakeChannel(masks[0], image.red_) || !MakeChannel(masks[1], image.green_) ||
         !MakeChannel(masks[2], image.blue_))
         Invalid();
+    image.red_.Prepare();
+    image.green_.Prepare();
+    image.blue_.Prepare();
 
     // Colour table.
     const std::size_t tableStart = in.Position();

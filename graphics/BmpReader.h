@@ -37,9 +37,17 @@ inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 28; // 268,435,
 // One colour channel of a pixel read through a bit mask, scaled to 8 bits.
 struct TBmpChannel {
     std::uint32_t mask = 0;
-    int shift = 0; // position of the mask's lowest bit
-    int bits = 0;  // width of the mask
-    std::uint8_t Scale(std::uint32_t pixel) const;
+    int shift = 0;                   // position of the mask's lowest bit
+    int bits = 0;                    // width of the mask
+    std::vector<std::uint8_t> table; // scaled value of every channel value, up to 16 bits
+    void Prepare();
+    std::uint8_t Scale(std::uint32_t pixel) const {
+        if (bits == 0)
+            return 0;
+        const std::uint32_t value = (pixel & mask) >> shift;
+        return table.empty() ? ScaleValue(value) : table[value];
+    }
+    std::uint8_t ScaleValue(std::uint64_t value) const;
 };
 
 class TBmpImage {

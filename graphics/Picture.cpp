@@ -59,9 +59,13 @@ private:
 } // namespace
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking on a named pipe without a writer; it then reads as empty.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         throw EFOpenError(path, SystemErrorText(errno));
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         throw EFOpenError(path, SystemErrorText(errno));
@@ -69,7 +73,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         throw EFOpenError(path, SystemErrorText(EISDIR));
 
     std::vector<std::uint8_t> bytes;
-    if (S_ISREG(info.st_mode))
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxPictureFileSize)
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     std::uint8_t chunk[65536];
     for (;;) {
@@ -81,6 +85,8 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         }
         if (got == 0)
             break;
+        if (bytes.size() + static_cast<std::size_t>(got) > kMaxPictureFileSize)
+            throw EReadError();
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;

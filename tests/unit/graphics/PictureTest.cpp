@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +98,15 @@ TEST(Picture, EmptyBitmapFileLoadsAndDrawsNothing) {
     target.fill(Qt::green);
     picture.Draw(target, target.rect(), 32);
     EXPECT_EQ(target.pixel(1, 1), qRgb(0, 255, 0));
+}
+
+TEST(Picture, NamedPipeWithoutWriterReadsAsEmptyWithoutWaiting) {
+    QTemporaryDir dir;
+    const std::string pipe = dir.filePath("pipe.bmp").toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TPicture picture;
+    picture.LoadFromFile(pipe);
+    EXPECT_EQ(picture.Width(), 0);
 }
 
 } // namespace

@@ -105,6 +105,20 @@ TEST(StretchDraw, ClipsToTheTargetAndLeavesTheRestAlone) {
     }
 }
 
+TEST(StretchDraw, HugeRectangleMapsOnlyWhatIsInsideTheTarget) {
+    // 2 source columns over a billion destination columns: the target shows the first half.
+    TBitmap bitmap = FourColours();
+    QImage target(3, 2, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    bitmap.Draw(target, QRect(0, 0, 1000000000, 2), 32);
+    EXPECT_EQ(PixelRows(target),
+              (std::vector<std::string>{"ff0000 ff0000 ff0000", "0000ff 0000ff 0000ff"}));
+    // Its last two columns are the target's first two; the third keeps what it had.
+    bitmap.Draw(target, QRect(-999999998, 0, 1000000000, 2), 32);
+    EXPECT_EQ(PixelRows(target),
+              (std::vector<std::string>{"00ff00 00ff00 ff0000", "ffffff ffffff 0000ff"}));
+}
+
 TEST(StretchDraw, HalftoneOnPaletteDisplaysGivesPaletteColoursOfTheMean) {
     // A 24-bit picture of one colour on a display of 8, 4 and 1 bits: every pixel is a palette
     // colour, and the mean over the whole picture stays near the original colour.
