@@ -175,35 +175,81 @@ void TIcon::LoadFromBytes(std::vector<std::uint8_t> bytes) {
             Invalid();
     }
 
-    // Decode the images, keep those of the size closest to the standard one.
-    std::vector<TImage> images;
-    int best = -1;
+    // The size and depth each image's own header gives, without decoding it.
+    struct TCandidate {
+        const std::uint8_t* data;
+        std::size_t size;
+        QSize pixels;
+        int bitsPerPixel;
+        int distance;
+    };
+    std::vector<TCandidate> candidates;
     for (const TEntry& entry : entries) {
         const std::uint8_t* data = bytes.data() + entry.offset;
+        TCandidate candidate{data, entry.size, {}, 32, 0};
+        if (IsPng(data, entry.size)) {
+            if (entry.size < 24)
+                continue;
+            candidate.pixels = QSize(
+                static_cast<int>(std::min<std::uint32_t>(BigEndian32(data + 16), kMaxIconSide + 1)),
+                static_cast<int>(
+                    std::min<std::uint32_t>(BigEndian32(data + 20), kMaxIconSide + 1)));
+        } else {
+            if (entry.size < 16)
+                continue;
+            TByteReader header(data, entry.size, 4);
+            const std::int32_t width = header.I32();
+            const std::int32_t height = header.I32() / 2;
+            header.U16();
+            candidate.bitsPerPixel = header.U16();
+            if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide)
+                continue;
+            candidate.pixels = QSize(width, height);
+        }
+        candidate.distance = std::abs(candidate.pixels.width() - kStandardSize) +
+                             std::abs(candidate.pixels.height() - kStandardSize);
+        candidates.push_back(candidate);
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const TCandidate& a, const TCandidate& b) { return a.distance < b.distance; });
+
+    // Decode the closest ones: the first image of each depth of the first size that decodes.
+    // A file can name the same bytes any number of times: decoding stops after kMaxAttempts.
+    constexpr int kMaxAttempts = 64;
+    std::vector<TImage> images;
+    QSize chosen;
+    int attempts = 0;
+    for (const TCandidate& candidate : candidates) {
+        if (attempts == kMaxAttempts)
+            break;
+        if (chosen.isValid() && candidate.pixels != chosen) {
+            if (candidate.distance > std::abs(chosen.width() - kStandardSize) +
+                                         std::abs(chosen.height() - kStandardSize))
+                break;
+            continue;
+        }
+        if (std::any_of(images.begin(), images.end(), [&](const TImage& image) {
+                return image.bitsPerPixel == candidate.bitsPerPixel;
+            }))
+            continue;
+        ++attempts;
         TImage image;
         bool decoded = false;
         try {
-            decoded = IsPng(data, entry.size) ? DecodePng(data, entry.size, image)
-                                              : DecodeDib(data, entry.size, image);
+            decoded = IsPng(candidate.data, candidate.size)
+                          ? DecodePng(candidate.data, candidate.size, image)
+                          : DecodeDib(candidate.data, candidate.size, image);
         } catch (const EReadError&) {
             decoded = false;
         }
-        if (!decoded)
+        if (!decoded || image.colour.size() != candidate.pixels)
             continue;
-        const int distance = std::abs(image.colour.width() - kStandardSize) +
-                             std::abs(image.colour.height() - kStandardSize);
-        if (best < 0 || distance < best) {
-            best = distance;
-            images.clear();
-        }
-        if (distance == best)
-            images.push_back(std::move(image));
+        chosen = candidate.pixels;
+        images.push_back(std::move(image));
     }
     if (images.empty())
         Invalid();
-    // Images of one distance may still differ in shape (31 × 33 and 33 × 31): keep the first's.
-    const QSize size = images.front().colour.size();
-    std::erase_if(images, [&](const TImage& image) { return image.colour.size() != size; });
     images_ = std::move(images);
 }
 

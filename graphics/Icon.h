@@ -12,9 +12,12 @@
 // 1 the target colour is kept, XORed with the image colour (0 keeps it as it is); where it is 0
 // the image colour replaces it. 32-bit images with alpha, and PNG images, are blended by alpha.
 //
+// Images that cannot be decoded are passed over, the closest size first; at most 64 images are
+// decoded, and one of each depth is kept.
+//
 // "Icon image is not valid" (EInvalidGraphic): reserved field not 0, type not 1, no images, an
-// image outside the file, an image wider or higher than kMaxIconSide, or no image of the
-// closest size that can be decoded. A file that ends inside its directory fails with "Stream
+// image outside the file, or no image that can be decoded; images wider or higher than
+// kMaxIconSide are not decoded. A file that ends inside its directory fails with "Stream
 // read error" (EReadError).
 
 #include "graphics/Graphic.h"

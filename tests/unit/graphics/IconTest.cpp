@@ -264,4 +264,22 @@ TEST(Icon, BrokenImageIsSkippedWhenAnotherCanBeDrawn) {
     EXPECT_EQ(icon.Width(), 16);
 }
 
+TEST(Icon, ManyEntriesNamingTheSameImageDecodeOnce) {
+    const Bytes image = Square(32, 32, qRgb(5, 6, 7));
+    Bytes file;
+    Put16(file, 0);
+    Put16(file, 1);
+    Put16(file, 65535);
+    const std::uint32_t offset = 6 + 16 * 65535;
+    for (int i = 0; i < 65535; ++i) {
+        file.insert(file.end(), {32, 32, 0, 0, 1, 0, 32, 0});
+        Put32(file, static_cast<std::uint32_t>(image.size()));
+        Put32(file, offset);
+    }
+    file.insert(file.end(), image.begin(), image.end());
+    TIcon icon;
+    icon.LoadFromBytes(file);
+    EXPECT_EQ(icon.Width(), 32);
+}
+
 } // namespace
