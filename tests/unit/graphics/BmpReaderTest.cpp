@@ -310,6 +310,14 @@ TEST(BmpReader, PixelFormatsBuiltByHand) {
         {"RLE8",
          {3, 2, 1, 8, 1, 2, two, {}, {2, 1, 0, 0, 0, 2, 1, 0, 1, 1, 0, 1}},
          {"010203 fafbfc 010203", "fafbfc fafbfc 010203"}},
+        // Absolute run of an odd count is padded to a whole 16-bit word before the next code.
+        {"RLE8 odd absolute run",
+         {3, 2, 1, 8, 1, 2, two, {}, {0, 3, 1, 0, 1, 7, 0, 0, 2, 1, 0, 1}},
+         {"fafbfc fafbfc 010203", "fafbfc 010203 fafbfc"}},
+        // A run longer than the row is cut at its end; it does not go on into the next row.
+        {"RLE8 run past the row",
+         {2, 2, 1, 8, 1, 2, two, {}, {5, 1, 0, 1}},
+         {"010203 010203", "fafbfc fafbfc"}},
         // RLE4: run of 3 alternating 1 and 0; absolute 3 indices 1 0 1 in the second row.
         {"RLE4",
          {3, 2, 1, 4, 2, 2, two, {}, {3, 0x10, 0, 0, 0, 3, 0x10, 0x10, 0, 1}},
