@@ -22,6 +22,7 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: build
+	@scripts/install-deps.sh bench
 	@scripts/bench.sh $(BUILD)
 
 fuzz: deps

@@ -1,19 +1,74 @@
 #include "desktop/Desktop.h"
+#include "desktop/ScreenInfo.h"
+#include "desktop/WallpaperBackend.h"
 
-// Placeholder until the backends are written.
+#include <QDate>
+#include <QDesktopServices>
+#include <QUrl>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
-class NullDesktop : public Desktop {
+
+std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+class SystemDesktop : public Desktop {
 public:
-    std::string SystemDirectory() override { return {}; }
-    QSize ScreenSize() override { return {640, 480}; }
-    int ScreenBitsPerPixel() override { return 32; }
-    std::uint32_t PerformanceCounter() override { return 0; }
-    LocalDate Today() override { return {}; }
-    void SetDesktopWallpaper(const std::string&) override {}
-    void OpenUrl(const std::string&) override {}
+    std::string SystemDirectory() override { return DataDirectory(); }
+    QSize ScreenSize() override { return PrimaryScreenSize(); }
+    int ScreenBitsPerPixel() override { return BitsPerPixelOfDepth(PrimaryScreenDepth()); }
+
+    std::uint32_t PerformanceCounter() override {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        return static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    }
+
+    LocalDate Today() override {
+        const QDate today = QDate::currentDate();
+        return {today.day(), today.month(), today.year()};
+    }
+
+    void SetDesktopWallpaper(const std::string& path) override {
+        // A refusal has been written to stderr by the backend; the caller does not look.
+        NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()))->Set(path);
+    }
+
+    void OpenUrl(const std::string& url) override {
+        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    }
 };
+
 } // namespace
 
+std::string DataDirectory() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (dataHome && *dataHome == '/')
+        base = dataHome;
+    else {
+        const std::string home = HomeDirectory();
+        if (home.empty())
+            return {};
+        base = std::filesystem::path(home) / ".local" / "share";
+    }
+    const std::filesystem::path directory = base / "tessaly";
+    std::error_code error;
+    std::filesystem::create_directories(directory, error);
+    if (!std::filesystem::is_directory(directory, error))
+        return {};
+    return directory.string();
+}
+
 std::unique_ptr<Desktop> NewSystemDesktop() {
-    return std::make_unique<NullDesktop>();
+    return std::make_unique<SystemDesktop>();
 }

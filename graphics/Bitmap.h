@@ -1,13 +1,31 @@
 #pragma once
-// Placeholder until the reader is written: declares the kind so the holder can make one.
+// A Windows bitmap picture (BMP). See BmpReader.h for what is read and what is refused.
 
+#include "graphics/BmpReader.h"
 #include "graphics/Graphic.h"
+#include "graphics/Stretch.h"
+
+#include <optional>
 
 class TBitmap : public TGraphic {
 public:
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
-    int BitsPerPixel() const override { return 0; }
+    int Width() const override { return image_ ? image_->Width() : 0; }
+    int Height() const override { return image_ ? image_->Height() : 0; }
+    int BitsPerPixel() const override { return image_ ? image_->BitsPerPixel() : 0; }
+
+    // A file of 0 bytes gives an empty picture.
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
+
+    // Stretches the picture over `rect` by whole-pixel sampling. On a display of 8 bits per
+    // pixel or fewer, a picture deeper than the display is stretched in halftone instead: each
+    // destination pixel takes the mean colour of the source pixels it covers, dithered onto
+    // the display's palette (Halftone.h).
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+
+private:
+    std::optional<TBmpImage> image_;
 };
+
+// Halftone stretching of any picture given by its rows (see TBitmap::Draw).
+void HalftoneDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                  const TRowSampler& sampleRow, int displayBitsPerPixel);

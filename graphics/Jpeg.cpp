@@ -1,10 +1,178 @@
 #include "graphics/Jpeg.h"
 
 #include "errors/Exception.h"
+#include "graphics/JpegSampler.h"
 
-// Placeholder until the reader is written.
-void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t>) {
-    throw EInvalidGraphic("JPEG error #1");
+#include <QPainter>
+#include <cstring>
+
+namespace {
+
+constexpr QRgb kUndecoded = qRgb(0, 0, 0);
+
+// A picture whose decoded pixels would take more than this is never kept, only streamed.
+constexpr std::uint64_t kKeepLimit = std::uint64_t{1} << 30;
+
+bool Holds32BitPixels(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return true;
+    default:
+        return false;
+    }
 }
 
-void TJPEGImage::Draw(QImage&, const QRect&, int) {}
+// Hands each decoded row to the sampler, counting the rows that came.
+class TSamplingSink final : public TJpegRowSink {
+public:
+    explicit TSamplingSink(TJpegRowSampler& sampler) : sampler_(sampler) {}
+    void Begin(const TJpegOutput& output) noexcept override { sampler_.SetPixels(output); }
+    void Row(int y, const std::uint8_t* row) noexcept override {
+        sampler_.Put(y, row);
+        rows_ = y + 1;
+    }
+    int Rows() const { return rows_; }
+
+private:
+    TJpegRowSampler& sampler_;
+    int rows_ = 0;
+};
+
+// Copies each decoded row into a buffer laid out as `expected` says; rows of another layout
+// (which the header rules out) are not kept.
+class TKeepingSink final : public TJpegRowSink {
+public:
+    TKeepingSink(std::vector<std::uint8_t>& pixels, int bytesPerPixel, int width)
+        : pixels_(pixels), bytesPerPixel_(bytesPerPixel),
+          stride_(static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel)) {}
+    void Begin(const TJpegOutput& output) noexcept override {
+        output_ = output;
+        matches_ = output.bytesPerPixel == bytesPerPixel_ &&
+                   static_cast<std::size_t>(output.width) * bytesPerPixel_ == stride_;
+    }
+    void Row(int y, const std::uint8_t* row) noexcept override {
+        if (!matches_)
+            return;
+        std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * stride_, row, stride_);
+        rows_ = y + 1;
+    }
+    const TJpegOutput& Output() const { return output_; }
+    int Rows() const { return rows_; }
+
+private:
+    std::vector<std::uint8_t>& pixels_;
+    int bytesPerPixel_;
+    std::size_t stride_;
+    TJpegOutput output_;
+    bool matches_ = false;
+    int rows_ = 0;
+};
+
+} // namespace
+
+int TJPEGImage::BitsPerPixel() const {
+    if (!loaded_)
+        return 0;
+    return header_.grey ? 8 : 24;
+}
+
+void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
+    bytes_.clear();
+    header_ = {};
+    loaded_ = false;
+    failed_ = false;
+    decoded_.reset();
+
+    TJpegHeader header;
+    const TJpegResult result = ReadJpegHeader(bytes.data(), bytes.size(), header);
+    if (result.failed)
+        throw EJPEG(result.code);
+    bytes_ = std::move(bytes);
+    header_ = header;
+    loaded_ = true;
+}
+
+void TJPEGImage::SetKeepDecoded(bool keep) {
+    keepDecoded_ = keep;
+    if (!keep)
+        decoded_.reset();
+}
+
+void TJPEGImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
+    if (Empty() || rect.isEmpty())
+        return;
+    const bool quantise = header_.grey || displayBitsPerPixel <= 8;
+    if (Holds32BitPixels(target)) {
+        DrawInto(target, rect, quantise);
+        return;
+    }
+    // Any other target: draw the visible part into a 32-bit image and copy that across.
+    const QRect visible = rect.intersected(target.rect());
+    if (visible.isEmpty())
+        return;
+    QImage part(visible.size(), QImage::Format_RGB32);
+    DrawInto(part, rect.translated(-visible.topLeft()), quantise);
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(visible.topLeft(), part);
+}
+
+void TJPEGImage::DrawInto(QImage& target, const QRect& rect, bool quantise) {
+    TJpegRowSampler sampler(target, rect, Width(), Height());
+    if (sampler.Empty())
+        return;
+    const std::uint64_t keptSize = static_cast<std::uint64_t>(Width()) *
+                                   static_cast<std::uint64_t>(Height()) *
+                                   static_cast<std::uint64_t>(KeptBytesPerPixel(quantise));
+    if (keepDecoded_ && keptSize <= kKeepLimit)
+        DrawKept(sampler, quantise);
+    else
+        Stream(sampler, quantise);
+}
+
+void TJPEGImage::Stream(TJpegRowSampler& sampler, bool quantise) {
+    TSamplingSink sink(sampler);
+    const TJpegResult result = DecodeJpeg(bytes_.data(), bytes_.size(), quantise, sink);
+    if (result.failed)
+        sampler.FillFrom(sink.Rows(), kUndecoded);
+    Report(result);
+}
+
+void TJPEGImage::DrawKept(TJpegRowSampler& sampler, bool quantise) {
+    TJpegResult result;
+    if (!decoded_ || decoded_->quantised != quantise) {
+        decoded_.reset();
+        const int bytesPerPixel = KeptBytesPerPixel(quantise);
+        TDecoded decoded;
+        decoded.quantised = quantise;
+        decoded.pixels.resize(static_cast<std::size_t>(Width()) *
+                              static_cast<std::size_t>(Height()) *
+                              static_cast<std::size_t>(bytesPerPixel));
+        TKeepingSink sink(decoded.pixels, bytesPerPixel, Width());
+        result = DecodeJpeg(bytes_.data(), bytes_.size(), quantise, sink);
+        decoded.output = sink.Output();
+        decoded.rows = sink.Rows();
+        decoded_ = std::move(decoded);
+    }
+
+    sampler.SetPixels(decoded_->output);
+    const std::size_t stride = static_cast<std::size_t>(Width()) *
+                               static_cast<std::size_t>(decoded_->output.bytesPerPixel);
+    for (int y = 0; y < decoded_->rows; ++y)
+        sampler.Put(y, decoded_->pixels.data() + static_cast<std::size_t>(y) * stride);
+    sampler.FillFrom(decoded_->rows, kUndecoded);
+    Report(result);
+}
+
+int TJPEGImage::KeptBytesPerPixel(bool quantise) const {
+    return quantise ? 1 : header_.cmyk ? 4 : 3;
+}
+
+void TJPEGImage::Report(const TJpegResult& result) {
+    if (!result.failed || failed_)
+        return;
+    failed_ = true;
+    throw EJPEG(result.code);
+}

@@ -1,13 +1,67 @@
 #pragma once
-// Placeholder until the reader is written: declares the kind so the holder can make one.
+// A JPEG picture. Loading keeps the file's bytes and reads only the header (size, colour
+// kind); the image data is decoded when the picture is drawn, by libjpeg, at full size with
+// smooth upsampling.
+//
+// Colours: 24-bit RGB; CMYK files (with or without the inversion that files carrying an Adobe
+// marker use) are converted to RGB by multiplying the light each ink lets through. Grey-scale
+// pictures, and any picture drawn for a display of 8 bits per pixel or fewer, go through
+// libjpeg's one-pass quantiser: at most 236 grey levels, or a colour cube of at most 236
+// colours, Floyd-Steinberg dithered.
+//
+// Drawing samples whole pixels (SampleMap on each axis). By default the picture is decoded
+// afresh at each Draw, each row going straight into the destination rows that take it, so a
+// picture drawn once (the wallpaper) never holds more than one decoded row. A holder that draws
+// the same picture many times (a preview, a viewer) can ask to keep the decoded picture instead.
+//
+// Failures: LoadFromBytes throws EJPEG (an EInvalidGraphic) for data that is not a JPEG or whose
+// header is broken, empty data included. A file with a sound header and bad image data fails at
+// its first Draw with EJPEG; that Draw and every later one show the rows decoded before the
+// failure, the rest black, and later Draws do not throw. Data that merely ends early is drawn
+// as far as it goes, without a failure.
 
 #include "graphics/Graphic.h"
+#include "graphics/JpegDecoder.h"
+
+#include <optional>
+
+class TJpegRowSampler;
 
 class TJPEGImage : public TGraphic {
 public:
-    int Width() const override { return 0; }
-    int Height() const override { return 0; }
-    int BitsPerPixel() const override { return 0; }
+    int Width() const override { return header_.width; }
+    int Height() const override { return header_.height; }
+    // 8 for a grey-scale picture, 24 otherwise (0 before anything is loaded).
+    int BitsPerPixel() const override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+
+    // Keep the decoded picture after the first Draw (at 1 byte a pixel when quantised, 3 for
+    // colour, 4 for CMYK), so later Draws only sample it; a picture that would take more than
+    // 1 GiB is streamed all the same. Off by default. Turning it off frees what was kept.
+    void SetKeepDecoded(bool keep);
+    bool KeepDecoded() const { return keepDecoded_; }
+
+private:
+    // The decoded picture, kept on request.
+    struct TDecoded {
+        bool quantised = false;
+        TJpegOutput output;
+        std::vector<std::uint8_t> pixels;
+        int rows = 0; // rows decoded before the end or a failure
+    };
+
+    void DrawInto(QImage& target, const QRect& rect, bool quantise);
+    void Stream(TJpegRowSampler& sampler, bool quantise);
+    void DrawKept(TJpegRowSampler& sampler, bool quantise);
+    int KeptBytesPerPixel(bool quantise) const;
+    // Throws EJPEG for the picture's first failure only.
+    void Report(const TJpegResult& result);
+
+    std::vector<std::uint8_t> bytes_;
+    TJpegHeader header_;
+    bool loaded_ = false;
+    bool failed_ = false;
+    bool keepDecoded_ = false;
+    std::optional<TDecoded> decoded_;
 };

@@ -59,21 +59,35 @@ private:
 } // namespace
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking on a named pipe without a writer; it then reads as empty.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         throw EFOpenError(path, SystemErrorText(errno));
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         throw EFOpenError(path, SystemErrorText(errno));
     if (S_ISDIR(info.st_mode))
         throw EFOpenError(path, SystemErrorText(EISDIR));
 
+    // Read straight into the result: a regular file's size is known; anything else grows in
+    // steps of 64 KiB, up to the limit.
     std::vector<std::uint8_t> bytes;
-    if (S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
+    std::size_t used = 0;
+    std::size_t expected = 65536;
+    if (S_ISREG(info.st_mode) && info.st_size > 0)
+        expected = static_cast<std::size_t>(
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size), kMaxPictureFileSize));
+    bytes.resize(expected + 1); // one more byte to see the end without another call
     for (;;) {
-        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (used == bytes.size()) {
+            if (bytes.size() > kMaxPictureFileSize)
+                throw EReadError();
+            bytes.resize(bytes.size() + 65536);
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -81,8 +95,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         }
         if (got == 0)
             break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        used += static_cast<std::size_t>(got);
     }
+    if (used > kMaxPictureFileSize)
+        throw EReadError();
+    bytes.resize(used);
     return bytes;
 }
 

@@ -34,5 +34,10 @@ std::string FileExtension(const std::string& path);
 // bmp, wmf, emf, ico, jpg, jpeg. Throws EInvalidGraphic "Unknown picture file extension (.%s)".
 std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path);
 
-// Reads a whole file. Throws EFOpenError when it cannot be opened.
+// The largest picture file read: room for the largest bitmap accepted (2^28 pixels of 32 bits)
+// and its headers. Longer files, and endless ones such as devices, fail as a read error.
+inline constexpr std::size_t kMaxPictureFileSize = (std::size_t{1} << 30) + (std::size_t{1} << 20);
+
+// Reads a whole file. Throws EFOpenError when it cannot be opened, EReadError when reading
+// fails or the file is longer than kMaxPictureFileSize.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);

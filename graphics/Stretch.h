@@ -2,8 +2,22 @@
 // Whole-pixel sampling: every destination pixel takes the colour of exactly one source pixel,
 // rows and columns repeated when enlarging and dropped when reducing, no smoothing.
 
+#include <QImage>
+#include <QRect>
+#include <QRgb>
+
+#include <functional>
 #include <vector>
 
 // For each of `destination` pixels along one axis, the index of the source pixel it takes
 // (0 .. source - 1). Empty when either length is not positive.
 std::vector<int> SampleMap(int source, int destination);
+
+// Fills `out[0..count)` with the colours of source row `y` at the source columns `columns`.
+using TRowSampler = std::function<void(int y, const int* columns, int count, QRgb* out)>;
+
+// Draws a picture of `sourceWidth` × `sourceHeight` pixels over `rect` of `target`
+// (Format_RGB32 or Format_ARGB32_Premultiplied) by whole-pixel sampling, each axis scaled on
+// its own. Only the part of `rect` inside the target is drawn; an empty rect draws nothing.
+void StretchDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                 const TRowSampler& sampleRow);

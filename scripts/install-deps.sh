@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need; quiet when all are there.
+# `install-deps.sh bench` adds what the benchmarks compare against.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -8,8 +9,11 @@ packages=(
     clang libclang-rt-14-dev libfuzzer-14-dev
     xvfb xauth x11-utils x11-apps xdotool imagemagick libjpeg-turbo-progs
     fonts-dejavu-core dbus dbus-x11 dconf-cli dconf-gsettings-backend libglib2.0-bin
-    gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf
+    gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxrandr-dev sway
 )
+if [ "${1:-}" = bench ]; then
+    packages+=(time hyperfine xwallpaper feh hsetroot)
+fi
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

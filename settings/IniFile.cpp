@@ -1,12 +1,115 @@
 #include "settings/IniFile.h"
 
-// Placeholder until the reader and writer are written.
+#include "errors/Exception.h"
+#include "settings/ProfileDocument.h"
+#include "settings/ProfileFile.h"
+
+#include <cstddef>
+#include <functional>
+
+namespace {
+
+// A value is read through a buffer of 2,048 characters, one of them the terminating NUL.
+constexpr std::size_t ValueBufferSize = 2048;
+// The key names of a section are read through a buffer of 16,384 bytes: every name with its
+// terminating NUL, and one more NUL after the last.
+constexpr std::size_t KeyNameBufferSize = 16384;
+
+const char* const ListSection = "File Path";
+
+// The file's current content; a file that cannot be read reads as empty.
+TProfileDocument LoadForReading(const std::string& path) {
+    std::string text;
+    ReadWholeFile(path, text);
+    return TProfileDocument(text);
+}
+
+// The value as the value buffer holds it. Texts are bytes here, so the limit counts bytes.
+std::string Truncated(const std::string& value) {
+    return value.substr(0, ValueBufferSize - 1);
+}
+
+// The keys of a section as far as they fit into the key-name buffer; the rest are not seen.
+std::vector<TProfileDocument::Entry> ListedKeys(const TProfileDocument& document,
+                                                const std::string& section) {
+    std::vector<TProfileDocument::Entry> keys = document.Keys(section);
+    std::size_t used = 1; // the final NUL
+    std::size_t fitting = 0;
+    while (fitting < keys.size() && used + keys[fitting].name.size() + 1 <= KeyNameBufferSize) {
+        used += keys[fitting].name.size() + 1;
+        ++fitting;
+    }
+    keys.resize(fitting);
+    return keys;
+}
+
+// Applies one edit to the file as it is now and writes the result back. False when the file
+// may not be written or the write failed; the file is unchanged then. `edit` returns whether it
+// changed anything: an edit that changes nothing leaves the file alone, but a file that may not
+// be written is still refused.
+bool Modify(const std::string& fileName, const std::function<bool(TProfileDocument&)>& edit) {
+    const std::string target = FollowLinks(fileName);
+    std::string text;
+    const TReadOutcome outcome = ReadWholeFile(target, text);
+    if (outcome == TReadOutcome::Failed || !MayWrite(target))
+        return false;
+    TProfileDocument document(text);
+    if (!edit(document))
+        return true;
+    const std::string changed = document.Text();
+    if (outcome == TReadOutcome::Read && changed == text)
+        return true;
+    return ReplaceFile(target, changed);
+}
+
+} // namespace
+
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
-std::string TIniFile::ReadString(const std::string&, const std::string&, const std::string& def) const { return def; }
-int TIniFile::ReadInteger(const std::string&, const std::string&, int def) const { return def; }
-void TIniFile::WriteString(const std::string&, const std::string&, const std::string&) {}
-void TIniFile::ReadSectionValues(const std::string&, std::vector<std::string>& lines) const { lines.clear(); }
-void TIniFile::EraseSection(const std::string&) {}
-void TIniFile::DeleteKey(const std::string&, const std::string&) {}
-void TIniFile::DeleteListEntry(const std::string&) {}
-int StrToIntDef(const std::string&, int def) { return def; }
+
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
+    const auto value = LoadForReading(fileName_).Value(section, key);
+    return value ? Truncated(*value) : def;
+}
+
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+    return StrToIntDef(ReadString(section, key, ""), def);
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) {
+    const bool written = Modify(fileName_, [&](TProfileDocument& document) {
+        document.SetValue(section, key, value);
+        return true;
+    });
+    if (!written)
+        throw EIniFileException(fileName_);
+}
+
+void TIniFile::ReadSectionValues(const std::string& section,
+                                 std::vector<std::string>& lines) const {
+    lines.clear();
+    const TProfileDocument document = LoadForReading(fileName_);
+    for (const TProfileDocument::Entry& key : ListedKeys(document, section))
+        lines.push_back(key.name + "=" + Truncated(key.value));
+}
+
+void TIniFile::EraseSection(const std::string& section) {
+    const bool written = Modify(
+        fileName_, [&](TProfileDocument& document) { return document.EraseSection(section); });
+    if (!written)
+        throw EIniFileException(fileName_);
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+    Modify(fileName_, [&](TProfileDocument& document) { return document.DeleteKey(section, key); });
+}
+
+void TIniFile::DeleteListEntry(const std::string& path) {
+    Modify(fileName_, [&](TProfileDocument& document) {
+        for (const TProfileDocument::Entry& key : ListedKeys(document, ListSection))
+            if (Truncated(key.value) == path)
+                return document.DeleteKey(ListSection, key.name);
+        return false;
+    });
+}

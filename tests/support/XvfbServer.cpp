@@ -20,16 +20,15 @@ bool Answers(const QString& display) {
 
 XvfbServer::XvfbServer(int width, int height, int depth) : process_(new QProcess) {
     // Pick a display number whose lock file does not exist; a clash makes Xvfb exit at once.
-    for (int number = 120 + static_cast<int>(::getpid() % 200); number < 900;
-         number += 7) {
+    for (int number = 120 + static_cast<int>(::getpid() % 200); number < 900; number += 7) {
         if (QFile::exists(QString("/tmp/.X%1-lock").arg(number)))
             continue;
         display_ = QString(":%1").arg(number);
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_->setStandardOutputFile(QProcess::nullDevice());
         process_->start("Xvfb", {display_, "-screen", "0",
-                                 QString("%1x%2x%3").arg(width).arg(height).arg(depth),
-                                 "-nolisten", "tcp", "-noreset"});
+                                 QString("%1x%2x%3").arg(width).arg(height).arg(depth), "-nolisten",
+                                 "tcp", "-noreset"});
         if (!process_->waitForStarted(5000))
             return;
         for (int i = 0; i < 100 && process_->state() == QProcess::Running; ++i) {

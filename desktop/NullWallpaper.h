@@ -1,0 +1,14 @@
+#pragma once
+#include "desktop/WallpaperBackend.h"
+
+// The backend of a session where no wallpaper can be set; it keeps the reason and reports it.
+class NullWallpaper : public WallpaperBackend {
+public:
+    explicit NullWallpaper(std::string reason);
+    std::string Name() const override { return "none"; }
+    bool Set(const std::string& bmpPath) override;
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};

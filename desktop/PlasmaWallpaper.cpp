@@ -1,0 +1,65 @@
+#include "desktop/PlasmaWallpaper.h"
+
+#include "desktop/FileUri.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
+#include <cstdio>
+
+namespace {
+
+bool Fail(const std::string& bmpPath, const QString& reason) {
+    std::fprintf(stderr, "tessaly: plasma wallpaper not set to %s: %s\n", bmpPath.c_str(),
+                 qPrintable(reason));
+    return false;
+}
+
+} // namespace
+
+QString PlasmaWallpaper::ScriptString(const QString& text) {
+    QString out = QStringLiteral("\"");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"')
+            out += QStringLiteral("\\\"");
+        else if (u == '\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029 || c.isSurrogate())
+            out += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+QString PlasmaWallpaper::Script(const QString& uri) {
+    return QStringLiteral("var image = %1;\n"
+                          "var all = desktops();\n"
+                          "for (var i = 0; i < all.length; i++) {\n"
+                          "    var d = all[i];\n"
+                          "    d.wallpaperPlugin = \"org.kde.image\";\n"
+                          "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", "
+                          "\"General\"];\n"
+                          "    d.writeConfig(\"Image\", image);\n"
+                          "}\n")
+        .arg(ScriptString(uri));
+}
+
+bool PlasmaWallpaper::Set(const std::string& bmpPath) {
+    const std::string uri = FileUri(bmpPath);
+    const std::string other = FileUri(OtherNameOf(bmpPath));
+    if (uri.empty() || other.empty())
+        return Fail(bmpPath, "the path cannot be made a file URI");
+    QDBusInterface shell("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell",
+                         QDBusConnection::sessionBus());
+    if (!shell.isValid())
+        return Fail(bmpPath, "plasmashell cannot be reached: " + shell.lastError().message());
+    for (const std::string& image : {other, uri}) {
+        const QDBusMessage reply =
+            shell.call("evaluateScript", Script(QString::fromStdString(image)));
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            return Fail(bmpPath, reply.errorMessage());
+    }
+    return true;
+}

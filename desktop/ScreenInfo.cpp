@@ -1,0 +1,81 @@
+#include "desktop/ScreenInfo.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <X11/Xlib.h>
+#ifdef TESSALY_HAVE_XRANDR
+#include <X11/extensions/Xrandr.h>
+#endif
+
+namespace {
+
+struct XScreen {
+    QSize size;
+    int depth = 0;
+};
+
+// What the X server of $DISPLAY says of its primary monitor; empty when it cannot be reached.
+XScreen FromXServer() {
+    XScreen result;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return result;
+    const int screen = DefaultScreen(display);
+    result.depth = DefaultDepth(display, screen);
+    result.size = QSize(DisplayWidth(display, screen), DisplayHeight(display, screen));
+#ifdef TESSALY_HAVE_XRANDR
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) &&
+        XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* monitors =
+            XRRGetMonitors(display, RootWindow(display, screen), True, &count);
+        for (int i = 0; monitors && i < count; ++i)
+            if (monitors[i].primary || (i == 0 && count > 0))
+                result.size = QSize(monitors[i].width, monitors[i].height);
+        if (monitors)
+            XRRFreeMonitors(monitors);
+    }
+#endif
+    XCloseDisplay(display);
+    return result;
+}
+
+const QScreen* QtPrimaryScreen() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::primaryScreen()
+               : nullptr;
+}
+
+} // namespace
+
+QSize PrimaryScreenSize() {
+    const XScreen x = FromXServer();
+    if (x.size.isValid() && !x.size.isEmpty())
+        return x.size;
+    if (const QScreen* screen = QtPrimaryScreen())
+        return (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
+    return {};
+}
+
+int PrimaryScreenDepth() {
+    const XScreen x = FromXServer();
+    if (x.depth > 0)
+        return x.depth;
+    if (const QScreen* screen = QtPrimaryScreen())
+        return screen->depth();
+    return 24;
+}
+
+int BitsPerPixelOfDepth(int depth) {
+    if (depth >= 24)
+        return 32;
+    if (depth >= 15)
+        return 16;
+    if (depth >= 8)
+        return 8;
+    if (depth >= 4)
+        return 4;
+    return 1;
+}

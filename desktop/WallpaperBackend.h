@@ -1,0 +1,38 @@
+#pragma once
+// One way of making a bitmap file the desktop wallpaper, persistently: one class per desktop
+// behind this interface, and one function that picks the class for the running session.
+
+#include <memory>
+#include <string>
+
+class WallpaperBackend {
+public:
+    virtual ~WallpaperBackend() = default;
+    // A short lower-case name ("x11", "gnome", ...), the one the override variable takes.
+    virtual std::string Name() const = 0;
+    // Points the desktop's wallpaper setting at the bitmap. False when the desktop refused; the
+    // reason has then been written to stderr.
+    virtual bool Set(const std::string& bmpPath) = 0;
+};
+
+// What the choice depends on, read from the environment by SessionFromEnvironment().
+struct SessionInfo {
+    std::string overrideName;   // TESSALY_WALLPAPER_BACKEND
+    std::string currentDesktop; // XDG_CURRENT_DESKTOP, a colon-separated list
+    std::string sessionType;    // XDG_SESSION_TYPE
+    bool hasSwaySocket = false; // SWAYSOCK set and not empty
+    bool hasX11Display = false; // DISPLAY set and not empty
+};
+
+SessionInfo SessionFromEnvironment();
+
+// The name of the backend for the session: the override when it names a backend, else the
+// first desktop of XDG_CURRENT_DESKTOP that has one, else sway on a sway socket, else the X11
+// root window when there is a display, else "none".
+std::string ChooseWallpaperBackend(const SessionInfo& session);
+
+// The backend of that name; an unknown name gives the null backend, which says why.
+std::unique_ptr<WallpaperBackend> NewWallpaperBackend(const std::string& name);
+
+// The names NewWallpaperBackend knows.
+const char* const* WallpaperBackendNames();

@@ -1,0 +1,486 @@
+#include "desktop/X11RootWallpaper.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QtEndian>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#ifdef TESSALY_HAVE_XRANDR
+#include <X11/extensions/Xrandr.h>
+#endif
+
+namespace {
+
+bool Fail(const std::string& bmpPath, const std::string& reason) {
+    std::fprintf(stderr, "tessaly: cannot set the root window's background to %s: %s\n",
+                 bmpPath.c_str(), reason.c_str());
+    return false;
+}
+
+// Collects X protocol errors instead of letting Xlib's default handler end the program.
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display) {
+        XSync(display_, False);
+        code_ = 0;
+        previous_ = XSetErrorHandler(&ErrorTrap::Handle);
+    }
+    ~ErrorTrap() {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    // The first error since the trap was set or last checked; 0 when none.
+    int Check() {
+        XSync(display_, False);
+        const int code = code_;
+        code_ = 0;
+        return code;
+    }
+
+private:
+    static int Handle(Display*, XErrorEvent* event) {
+        if (code_ == 0)
+            code_ = event->error_code;
+        return 0;
+    }
+    static inline thread_local int code_ = 0;
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+// The monitors' rectangles on the root window, the primary one first; the whole root window
+// when the server reports none.
+std::vector<QRect> Monitors(Display* display, Window root, int rootWidth, int rootHeight) {
+    std::vector<QRect> monitors;
+#ifdef TESSALY_HAVE_XRANDR
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) &&
+        XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
+        for (int i = 0; info && i < count; ++i) {
+            const QRect rect(info[i].x, info[i].y, info[i].width, info[i].height);
+            const QRect visible = rect & QRect(0, 0, rootWidth, rootHeight);
+            if (visible.isEmpty() || visible != rect)
+                continue;
+            if (info[i].primary)
+                monitors.insert(monitors.begin(), rect);
+            else
+                monitors.push_back(rect);
+        }
+        if (info)
+            XRRFreeMonitors(info);
+    }
+#else
+    (void)display;
+    (void)root;
+#endif
+    if (monitors.empty())
+        monitors.emplace_back(0, 0, rootWidth, rootHeight);
+    return monitors;
+}
+
+Pixmap ReadPixmapProperty(Display* display, Window root, Atom property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Pixmap pixmap = 0;
+    if (XGetWindowProperty(display, root, property, 0, 1, False, XA_PIXMAP, &type, &format, &items,
+                           &after, &data) == Success &&
+        type == XA_PIXMAP && format == 32 && items == 1 && data)
+        pixmap = *reinterpret_cast<Pixmap*>(data);
+    if (data)
+        XFree(data);
+    return pixmap;
+}
+
+// Turns the bitmap's pixels into pixel values of the root window's visual: through per-channel
+// tables on true-colour visuals, through colours allocated in the default colormap otherwise.
+class PixelConverter {
+public:
+    PixelConverter(Display* display, int screen, QImage& image) {
+        Visual* visual = DefaultVisual(display, screen);
+        trueColour_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
+        if (trueColour_) {
+            if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+                image = image.convertToFormat(QImage::Format_RGB32);
+            Table(visual->red_mask, red_);
+            Table(visual->green_mask, green_);
+            Table(visual->blue_mask, blue_);
+            return;
+        }
+        if (image.format() != QImage::Format_Indexed8)
+            image = image.convertToFormat(QImage::Format_Indexed8);
+        AllocatePalette(display, DefaultColormap(display, screen),
+                        DefaultVisual(display, screen)->map_entries, image.colorTable());
+    }
+
+    bool TrueColour() const { return trueColour_; }
+    unsigned long FromRgb(QRgb rgb) const {
+        return red_[qRed(rgb)] | green_[qGreen(rgb)] | blue_[qBlue(rgb)];
+    }
+    unsigned long FromIndex(uchar index) const { return palette_[index]; }
+
+private:
+    static void Table(unsigned long mask, unsigned long (&table)[256]) {
+        const int shift = mask ? std::countr_zero(mask) : 0;
+        const int bits = std::popcount(mask);
+        for (unsigned value = 0; value < 256; ++value) {
+            const unsigned long scaled =
+                bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+            table[value] = (scaled << shift) & mask;
+        }
+    }
+
+    void AllocatePalette(Display* display, Colormap colormap, int entries,
+                         const QList<QRgb>& colours) {
+        std::vector<XColor> cells; // the colormap's contents, read when an allocation fails
+        for (int i = 0; i < colours.size() && i < 256; ++i) {
+            XColor colour{};
+            colour.red = static_cast<unsigned short>(qRed(colours[i]) * 257);
+            colour.green = static_cast<unsigned short>(qGreen(colours[i]) * 257);
+            colour.blue = static_cast<unsigned short>(qBlue(colours[i]) * 257);
+            colour.flags = DoRed | DoGreen | DoBlue;
+            if (XAllocColor(display, colormap, &colour)) {
+                palette_[i] = colour.pixel;
+                continue;
+            }
+            if (cells.empty() && entries > 0) {
+                cells.resize(static_cast<size_t>(entries));
+                for (int p = 0; p < entries; ++p)
+                    cells[p].pixel = static_cast<unsigned long>(p);
+                XQueryColors(display, colormap, cells.data(), entries);
+            }
+            palette_[i] = Nearest(cells, colours[i]);
+        }
+    }
+
+    static unsigned long Nearest(const std::vector<XColor>& cells, QRgb rgb) {
+        unsigned long best = 0;
+        long long bestDistance = -1;
+        for (const XColor& cell : cells) {
+            const long long dr = (cell.red >> 8) - qRed(rgb), dg = (cell.green >> 8) - qGreen(rgb),
+                            db = (cell.blue >> 8) - qBlue(rgb);
+            const long long distance = dr * dr + dg * dg + db * db;
+            if (bestDistance < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                best = cell.pixel;
+            }
+        }
+        return best;
+    }
+
+    bool trueColour_ = true;
+    unsigned long red_[256] = {}, green_[256] = {}, blue_[256] = {};
+    unsigned long palette_[256] = {};
+};
+
+bool HostIsLsbFirst() {
+    return std::endian::native == std::endian::little;
+}
+
+int PixmapBitsPerPixel(Display* display, int depth) {
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    int bits = 0;
+    for (int i = 0; formats && i < count; ++i)
+        if (formats[i].depth == depth)
+            bits = formats[i].bits_per_pixel;
+    if (formats)
+        XFree(formats);
+    return bits;
+}
+
+// True when the server's pixels are those of a 32-bit bitmap row (blue, green, red, unused):
+// a true-colour visual with 8 bits per channel in 32-bit little-endian pixels.
+bool ServerTakesBitmapPixels(Display* display, int screen) {
+    const Visual* visual = DefaultVisual(display, screen);
+    return visual->c_class == TrueColor && visual->red_mask == 0xff0000 &&
+           visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
+           PixmapBitsPerPixel(display, DefaultDepth(display, screen)) == 32 &&
+           ImageByteOrder(display) == LSBFirst && HostIsLsbFirst();
+}
+
+// Uploads rows of 32-bit server pixels to `target`, a strip of rows per request.
+void PutRows(Display* display, int screen, Pixmap pixmap, GC gc, const QRect& target,
+             const std::function<const char*(int y)>& row) {
+    const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
+    const int rows = std::clamp(static_cast<int>((1 << 20) / rowBytes), 1, target.height());
+    std::vector<char> strip(rowBytes * static_cast<size_t>(rows));
+    XImage* ximage = XCreateImage(display, DefaultVisual(display, screen),
+                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                                  strip.data(), static_cast<unsigned>(target.width()),
+                                  static_cast<unsigned>(rows), 32, static_cast<int>(rowBytes));
+    if (!ximage)
+        return;
+    for (int top = 0; top < target.height(); top += rows) {
+        const int count = std::min(rows, target.height() - top);
+        for (int r = 0; r < count; ++r)
+            std::memcpy(strip.data() + rowBytes * static_cast<size_t>(r), row(top + r), rowBytes);
+        XPutImage(display, pixmap, gc, ximage, 0, 0, target.x(), target.y() + top,
+                  static_cast<unsigned>(target.width()), static_cast<unsigned>(count));
+    }
+    ximage->data = nullptr;
+    XDestroyImage(ximage);
+}
+
+// The pixel rows of an uncompressed 32-bit bitmap file, read where the file holds them.
+class BitmapRows {
+public:
+    explicit BitmapRows(const QByteArray& file) : file_(file) {
+        if (file.size() < 54 || file[0] != 'B' || file[1] != 'M')
+            return;
+        const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
+        const quint32 offset = qFromLittleEndian<quint32>(bytes + 10);
+        const quint32 headerSize = qFromLittleEndian<quint32>(bytes + 14);
+        const qint32 width = qFromLittleEndian<qint32>(bytes + 18);
+        const qint32 height = qFromLittleEndian<qint32>(bytes + 22);
+        const quint16 bits = qFromLittleEndian<quint16>(bytes + 28);
+        const quint32 compression = qFromLittleEndian<quint32>(bytes + 30);
+        if (headerSize < 40 || bits != 32 || compression != 0 || width <= 0 || width > 65535 ||
+            height == 0 || height < -65535 || height > 65535 || offset < 14 + headerSize)
+            return;
+        const qint64 rowBytes = static_cast<qint64>(width) * 4;
+        const int rows = height < 0 ? -height : height;
+        if (offset + rowBytes * rows > file.size())
+            return;
+        offset_ = offset;
+        rowBytes_ = rowBytes;
+        size_ = QSize(width, rows);
+        bottomUp_ = height > 0;
+    }
+    // Empty unless the file is an uncompressed 32-bit bitmap with all its rows.
+    QSize Size() const { return size_; }
+    const char* Row(int y) const {
+        const int stored = bottomUp_ ? size_.height() - 1 - y : y;
+        return file_.constData() + offset_ + rowBytes_ * stored;
+    }
+
+private:
+    const QByteArray& file_;
+    qint64 offset_ = 0, rowBytes_ = 0;
+    QSize size_;
+    bool bottomUp_ = true;
+};
+
+// Draws the image stretched over `target` of the pixmap, uploading it in strips of rows.
+class PixmapPainter {
+public:
+    PixmapPainter(Display* display, int screen, Pixmap pixmap, GC gc, const QImage& image,
+                  const PixelConverter& converter)
+        : display_(display), screen_(screen), pixmap_(pixmap), gc_(gc), image_(image),
+          converter_(converter) {}
+
+    void Paint(const QRect& target) {
+        Visual* visual = DefaultVisual(display_, screen_);
+        const int depth = DefaultDepth(display_, screen_);
+        if (target.size() == image_.size() && ServerTakesBitmapPixels(display_, screen_) &&
+            converter_.TrueColour()) {
+            // The picture's rows already hold the server's pixels: hand them over as they are.
+            PutRows(display_, screen_, pixmap_, gc_, target, [this](int y) {
+                return reinterpret_cast<const char*>(image_.constScanLine(y));
+            });
+            return;
+        }
+        PaintConverted(target, visual, depth);
+    }
+
+private:
+    void PaintConverted(const QRect& target, Visual* visual, int depth) {
+        const int width = target.width(), height = target.height();
+        XImage* ximage = XCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                                      nullptr, static_cast<unsigned>(width), 1, 32, 0);
+        if (!ximage)
+            return;
+        // About a megabyte per strip: few requests, little memory.
+        const int rows = std::clamp(static_cast<int>((1 << 20) / ximage->bytes_per_line), 1,
+                                    std::max(1, height));
+        std::vector<char> buffer(static_cast<size_t>(ximage->bytes_per_line) * rows);
+        ximage->data = buffer.data();
+        ximage->height = rows;
+
+        std::vector<int> column(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            column[x] = static_cast<int>(static_cast<long long>(x) * image_.width() / width);
+        const bool native =
+            (ximage->byte_order == LSBFirst) == HostIsLsbFirst() || ximage->bits_per_pixel <= 8;
+
+        for (int top = 0; top < height; top += rows) {
+            const int count = std::min(rows, height - top);
+            for (int r = 0; r < count; ++r) {
+                const int sourceRow =
+                    static_cast<int>(static_cast<long long>(top + r) * image_.height() / height);
+                ConvertRow(ximage, r, sourceRow, column, native);
+            }
+            XPutImage(display_, pixmap_, gc_, ximage, 0, 0, target.x(), target.y() + top,
+                      static_cast<unsigned>(width), static_cast<unsigned>(count));
+        }
+        ximage->data = nullptr;
+        XDestroyImage(ximage);
+    }
+
+    unsigned long Pixel(const uchar* source, int x) const {
+        if (converter_.TrueColour())
+            return converter_.FromRgb(reinterpret_cast<const QRgb*>(source)[x]);
+        return converter_.FromIndex(source[x]);
+    }
+
+    void ConvertRow(XImage* ximage, int row, int sourceRow, const std::vector<int>& column,
+                    bool native) const {
+        const uchar* source = image_.constScanLine(sourceRow);
+        char* line = ximage->data + static_cast<size_t>(row) * ximage->bytes_per_line;
+        const int width = static_cast<int>(column.size());
+        if (native && ximage->bits_per_pixel == 32) {
+            auto* out = reinterpret_cast<std::uint32_t*>(line);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<std::uint32_t>(Pixel(source, column[x]));
+        } else if (native && ximage->bits_per_pixel == 16) {
+            auto* out = reinterpret_cast<std::uint16_t*>(line);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<std::uint16_t>(Pixel(source, column[x]));
+        } else if (ximage->bits_per_pixel == 8) {
+            auto* out = reinterpret_cast<std::uint8_t*>(line);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<std::uint8_t>(Pixel(source, column[x]));
+        } else {
+            for (int x = 0; x < width; ++x)
+                XPutPixel(ximage, x, row, Pixel(source, column[x]));
+        }
+    }
+
+    Display* display_;
+    int screen_;
+    Pixmap pixmap_;
+    GC gc_;
+    const QImage& image_;
+    const PixelConverter& converter_;
+};
+
+// Fills the pixmap: the bitmap on every monitor, black where no monitor shows. A monitor of the
+// bitmap's size on a server that takes the bitmap's pixels gets the file's rows as they are;
+// the others get the decoded picture, stretched and converted.
+const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByteArray& file,
+                 QImage& image, const std::vector<QRect>& monitors, int rootWidth, int rootHeight) {
+    const bool covered = monitors.size() == 1 && monitors[0] == QRect(0, 0, rootWidth, rootHeight);
+    if (!covered) {
+        XSetForeground(display, gc, BlackPixel(display, screen));
+        XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(rootWidth),
+                       static_cast<unsigned>(rootHeight));
+    }
+    const BitmapRows rows(file);
+    const bool direct = ServerTakesBitmapPixels(display, screen);
+    std::unique_ptr<PixelConverter> converter;
+    for (auto monitor = monitors.begin(); monitor != monitors.end(); ++monitor) {
+        // A monitor of a size already drawn gets a copy made by the server.
+        const auto same = std::find_if(monitors.begin(), monitor,
+                                       [&](const QRect& m) { return m.size() == monitor->size(); });
+        if (same != monitor) {
+            XCopyArea(display, pixmap, pixmap, gc, same->x(), same->y(),
+                      static_cast<unsigned>(monitor->width()),
+                      static_cast<unsigned>(monitor->height()), monitor->x(), monitor->y());
+            continue;
+        }
+        if (direct && rows.Size() == monitor->size()) {
+            PutRows(display, screen, pixmap, gc, *monitor, [&](int y) { return rows.Row(y); });
+            continue;
+        }
+        if (image.isNull())
+            image = QImage::fromData(file);
+        if (image.isNull())
+            return "the file cannot be read as a picture";
+        if (!converter)
+            converter = std::make_unique<PixelConverter>(display, screen, image);
+        PixmapPainter(display, screen, pixmap, gc, image, *converter).Paint(*monitor);
+    }
+    return nullptr;
+}
+
+// Frees the pixmap that the previous setter kept alive, with the colours it allocated, before
+// this one allocates its own.
+void FreePrevious(Display* display, Window root, ErrorTrap& trap) {
+    const Atom rootAtom = XInternAtom(display, "_XROOTPMAP_ID", True);
+    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", True);
+    if (rootAtom == 0 || setrootAtom == 0)
+        return;
+    const Pixmap oldRoot = ReadPixmapProperty(display, root, rootAtom);
+    const Pixmap oldSetroot = ReadPixmapProperty(display, root, setrootAtom);
+    if (oldRoot != 0 && oldRoot == oldSetroot) {
+        // Both names on one pixmap: its owner kept it alive for the next setter to free.
+        XKillClient(display, oldSetroot);
+        trap.Check(); // an owner already gone is fine
+    }
+}
+
+// Makes the pixmap the root window's background and publishes it under both names.
+const char* Publish(Display* display, Window root, Pixmap pixmap, ErrorTrap& trap) {
+    const Atom rootAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
+    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
+    XChangeProperty(display, root, rootAtom, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    XChangeProperty(display, root, setrootAtom, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    XClearWindow(display, root);
+    XSetCloseDownMode(display, RetainPermanent);
+    return trap.Check() == 0 ? nullptr : "the X server refused to show the pixmap";
+}
+
+} // namespace
+
+bool X11RootWallpaper::Set(const std::string& bmpPath) {
+    QFile input(QFile::decodeName(QByteArray::fromStdString(bmpPath)));
+    if (!input.open(QIODevice::ReadOnly))
+        return Fail(bmpPath, "the file cannot be opened: " + input.errorString().toStdString());
+    const QByteArray file = input.readAll();
+    input.close();
+    // Anything but a whole 32-bit bitmap is decoded now, so that a file that is no picture
+    // leaves the current wallpaper alone.
+    QImage image;
+    if (BitmapRows(file).Size().isEmpty()) {
+        image = QImage::fromData(file);
+        if (image.isNull())
+            return Fail(bmpPath, "the file cannot be read as a picture");
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return Fail(bmpPath, "no X display can be opened");
+
+    const char* failure = nullptr;
+    {
+        ErrorTrap trap(display);
+        const int screen = DefaultScreen(display);
+        const Window root = RootWindow(display, screen);
+        const int rootWidth = DisplayWidth(display, screen);
+        const int rootHeight = DisplayHeight(display, screen);
+        const std::vector<QRect> monitors = Monitors(display, root, rootWidth, rootHeight);
+        FreePrevious(display, root, trap);
+        const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth),
+                                            static_cast<unsigned>(rootHeight),
+                                            static_cast<unsigned>(DefaultDepth(display, screen)));
+        GC gc = XCreateGC(display, pixmap, 0, nullptr);
+        if (trap.Check() != 0)
+            failure = "the X server cannot make a pixmap of the screen's size";
+        else
+            failure =
+                Draw(display, screen, pixmap, gc, file, image, monitors, rootWidth, rootHeight);
+        XFreeGC(display, gc);
+        if (!failure)
+            failure = Publish(display, root, pixmap, trap);
+        if (failure)
+            XFreePixmap(display, pixmap);
+    }
+    XCloseDisplay(display);
+    return failure ? Fail(bmpPath, failure) : true;
+}

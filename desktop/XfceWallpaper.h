@@ -1,0 +1,11 @@
+#pragma once
+#include "desktop/WallpaperBackend.h"
+
+// XFCE: the xfconf channel xfce4-desktop, spoken to over D-Bus. Every existing
+// /backdrop/screen*/monitor*/workspace*/last-image takes the path; with none yet, one is made
+// for the first workspace of each monitor. xfdesktop reloads a replaced file by itself.
+class XfceWallpaper : public WallpaperBackend {
+public:
+    std::string Name() const override { return "xfce"; }
+    bool Set(const std::string& bmpPath) override;
+};

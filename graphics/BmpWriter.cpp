@@ -1,0 +1,217 @@
+#include "graphics/BmpWriter.h"
+
+#include "errors/Exception.h"
+#include "graphics/Halftone.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+std::size_t BitmapRowSize(int width, int bitsPerPixel) {
+    return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
+}
+
+void ConvertRow32(const QRgb* row, int width, std::uint8_t* out) {
+    for (int x = 0; x < width; ++x, out += 4) {
+        out[0] = static_cast<std::uint8_t>(qBlue(row[x]));
+        out[1] = static_cast<std::uint8_t>(qGreen(row[x]));
+        out[2] = static_cast<std::uint8_t>(qRed(row[x]));
+        out[3] = 0;
+    }
+}
+
+void ConvertRow24(const QRgb* row, int width, std::uint8_t* out) {
+    for (int x = 0; x < width; ++x, out += 3) {
+        out[0] = static_cast<std::uint8_t>(qBlue(row[x]));
+        out[1] = static_cast<std::uint8_t>(qGreen(row[x]));
+        out[2] = static_cast<std::uint8_t>(qRed(row[x]));
+    }
+}
+
+void ConvertRow16(const QRgb* row, int width, std::uint8_t* out) {
+    for (int x = 0; x < width; ++x, out += 2) {
+        const unsigned pixel = (static_cast<unsigned>(qRed(row[x]) >> 3) << 10) |
+                               (static_cast<unsigned>(qGreen(row[x]) >> 3) << 5) |
+                               static_cast<unsigned>(qBlue(row[x]) >> 3);
+        out[0] = static_cast<std::uint8_t>(pixel);
+        out[1] = static_cast<std::uint8_t>(pixel >> 8);
+    }
+}
+
+void ConvertRowIndexed(const QRgb* row, int width, int y, int bitsPerPixel, bool halftone,
+                       std::uint8_t* out) {
+    const int perByte = 8 / bitsPerPixel;
+    std::memset(out, 0, (static_cast<std::size_t>(width) + perByte - 1) / perByte);
+    for (int x = 0; x < width; ++x) {
+        const int index =
+            halftone ? DitherIndex(row[x], x, y, bitsPerPixel) : NearestIndex(row[x], bitsPerPixel);
+        const int shift = 8 - bitsPerPixel * (x % perByte + 1);
+        out[x / perByte] = static_cast<std::uint8_t>(out[x / perByte] | (index << shift));
+    }
+}
+
+namespace {
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    Put16(out, v & 0xffffu);
+    Put16(out, v >> 16);
+}
+
+// The system's reason without trailing blanks and full stops.
+std::string Reason(int error) {
+    std::string text = SystemErrorText(error);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '.'))
+        text.pop_back();
+    return text;
+}
+
+// A temporary file beside the target, removed unless kept.
+class TTemporaryFile {
+public:
+    explicit TTemporaryFile(const std::string& target) {
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            path_ = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST)
+                break;
+        }
+        if (fd_ < 0)
+            throw EFCreateError(target, Reason(errno));
+    }
+    ~TTemporaryFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!kept_)
+            ::unlink(path_.c_str());
+    }
+    TTemporaryFile(const TTemporaryFile&) = delete;
+    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+    void Write(const std::uint8_t* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, data, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw EWriteError();
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+    }
+
+    // Flushes and closes the file and renames it over `target`.
+    void Replace(const std::string& target) {
+        if (::fsync(fd_) != 0) {
+            throw EWriteError();
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            throw EWriteError();
+        if (::rename(path_.c_str(), target.c_str()) != 0)
+            throw EFCreateError(target, Reason(errno));
+        kept_ = true;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool kept_ = false;
+};
+
+} // namespace
+
+void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel,
+                     bool halftone) {
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
+        bitsPerPixel != 24 && bitsPerPixel != 32)
+        throw std::invalid_argument("bits per pixel must be 1, 4, 8, 16, 24 or 32");
+    QImage converted;
+    const QImage* source = &image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied) {
+        converted = image.convertToFormat(QImage::Format_RGB32);
+        source = &converted;
+    }
+    const int width = source->width();
+    const int height = source->height();
+    const std::size_t rowSize = BitmapRowSize(width, bitsPerPixel);
+    const std::size_t entries = bitsPerPixel <= 8 ? std::size_t{1} << bitsPerPixel : 0;
+    const std::uint64_t offset = 54 + 4 * entries;
+    const std::uint64_t imageSize = std::uint64_t{rowSize} * static_cast<std::uint64_t>(height);
+    if (offset + imageSize > 0xffffffffu)
+        throw EWriteError();
+
+    std::vector<std::uint8_t> header;
+    header.reserve(static_cast<std::size_t>(offset));
+    header.push_back('B');
+    header.push_back('M');
+    Put32(header, static_cast<std::uint32_t>(offset + imageSize));
+    Put16(header, 0);
+    Put16(header, 0);
+    Put32(header, static_cast<std::uint32_t>(offset));
+    Put32(header, 40);
+    Put32(header, static_cast<std::uint32_t>(width));
+    Put32(header, static_cast<std::uint32_t>(height));
+    Put16(header, 1);
+    Put16(header, static_cast<std::uint32_t>(bitsPerPixel));
+    Put32(header, 0); // no compression
+    Put32(header, static_cast<std::uint32_t>(imageSize));
+    Put32(header, 0); // resolutions
+    Put32(header, 0);
+    Put32(header, static_cast<std::uint32_t>(entries));
+    Put32(header, 0); // important colours
+    if (entries > 0) {
+        for (QRgb colour : DisplayPalette(bitsPerPixel)) {
+            header.push_back(static_cast<std::uint8_t>(qBlue(colour)));
+            header.push_back(static_cast<std::uint8_t>(qGreen(colour)));
+            header.push_back(static_cast<std::uint8_t>(qRed(colour)));
+            header.push_back(0);
+        }
+    }
+
+    TTemporaryFile file(path);
+    file.Write(header.data(), header.size());
+
+    // Rows are converted one at a time into a buffer of a few rows, written when full.
+    const std::size_t rowsPerWrite =
+        std::max<std::size_t>(1, (256 * 1024) / std::max<std::size_t>(rowSize, 1));
+    std::vector<std::uint8_t> buffer(rowSize * rowsPerWrite);
+    std::size_t filled = 0;
+    for (int y = height - 1; y >= 0; --y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(source->constScanLine(y));
+        std::uint8_t* out = buffer.data() + filled * rowSize;
+        std::memset(out, 0, rowSize);
+        switch (bitsPerPixel) {
+        case 32:
+            ConvertRow32(row, width, out);
+            break;
+        case 24:
+            ConvertRow24(row, width, out);
+            break;
+        case 16:
+            ConvertRow16(row, width, out);
+            break;
+        default:
+            ConvertRowIndexed(row, width, y, bitsPerPixel, halftone, out);
+            break;
+        }
+        if (++filled == rowsPerWrite) {
+            file.Write(buffer.data(), filled * rowSize);
+            filled = 0;
+        }
+    }
+    if (filled > 0)
+        file.Write(buffer.data(), filled * rowSize);
+    file.Replace(path);
+}

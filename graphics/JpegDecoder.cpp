@@ -1,0 +1,240 @@
+#include "graphics/JpegDecoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+// libjpeg reports errors by calling error_exit, which must not return. Ours longjmps back to the
+// function that started the call sequence. To keep that jump well defined:
+// - everything libjpeg touches (decompressor, error and source managers) lives in one plain
+//   struct owned by the caller of the function that calls setjmp, so none of it is a local
+//   variable changed between setjmp and longjmp;
+// - the function that calls setjmp holds no object with a destructor, and the row sink it calls
+//   is noexcept;
+// - the decompressor is destroyed on every way out, and the caller turns a failure into an
+//   exception only after that function has returned.
+
+namespace {
+
+// Each refill of the source hands libjpeg this much of the file.
+constexpr std::size_t kFillSize = 4096;
+
+// Memory libjpeg may take for one picture. A progressive picture keeps all its coefficients
+// (about 2 bytes a sample), so this admits some 170 megapixels at full colour resolution while
+// refusing absurd headers (65,500 × 65,500) with JERR_NO_BACKING_STORE instead of exhausting
+// the machine.
+constexpr long kMemoryLimit = 1L << 30;
+
+// What the source hands out once the data is used up: an end-of-image marker, so that a file
+// cut short ends as if it had been complete (libjpeg fills the missing data with zeros).
+constexpr JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
+
+struct TSource {
+    jpeg_source_mgr pub;
+    const JOCTET* data;
+    std::size_t size;
+    std::size_t handedOut; // bytes of the data given to libjpeg so far
+};
+
+struct TErrors {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+struct TSession {
+    jpeg_decompress_struct cinfo;
+    TErrors errors;
+    TSource source;
+};
+
+TSource& SourceOf(j_decompress_ptr cinfo) {
+    return *reinterpret_cast<TSource*>(cinfo->src);
+}
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    TSource& source = SourceOf(cinfo);
+    if (source.handedOut >= source.size) {
+        source.pub.next_input_byte = kFakeEnd;
+        source.pub.bytes_in_buffer = sizeof kFakeEnd;
+        return TRUE;
+    }
+    const std::size_t count = std::min(kFillSize, source.size - source.handedOut);
+    source.pub.next_input_byte = source.data + source.handedOut;
+    source.pub.bytes_in_buffer = count;
+    source.handedOut += count;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+    if (count <= 0)
+        return;
+    TSource& source = SourceOf(cinfo);
+    auto skip = static_cast<std::size_t>(count);
+    if (skip <= source.pub.bytes_in_buffer) {
+        source.pub.next_input_byte += skip;
+        source.pub.bytes_in_buffer -= skip;
+        return;
+    }
+    // Past what was handed out: drop the rest of the buffer and move on in the data; the next
+    // read refills from there (or finds the end).
+    skip -= source.pub.bytes_in_buffer;
+    source.handedOut += std::min(skip, source.size - source.handedOut);
+    source.pub.next_input_byte = nullptr;
+    source.pub.bytes_in_buffer = 0;
+}
+
+void TermSource(j_decompress_ptr) {}
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<TErrors*>(cinfo->err)->jump, 1);
+}
+
+// Warnings (corrupt or missing data that libjpeg works around) and trace messages are ignored.
+void EmitMessage(j_common_ptr, int) {}
+void OutputMessage(j_common_ptr) {}
+
+void Prepare(TSession& session, const std::uint8_t* data, std::size_t size) {
+    jpeg_std_error(&session.errors.pub);
+    session.errors.pub.error_exit = ErrorExit;
+    session.errors.pub.emit_message = EmitMessage;
+    session.errors.pub.output_message = OutputMessage;
+    session.cinfo.err = &session.errors.pub;
+
+    session.source.pub.init_source = InitSource;
+    session.source.pub.fill_input_buffer = FillInputBuffer;
+    session.source.pub.skip_input_data = SkipInputData;
+    session.source.pub.resync_to_restart = jpeg_resync_to_restart;
+    session.source.pub.term_source = TermSource;
+    session.source.pub.next_input_byte = nullptr;
+    session.source.pub.bytes_in_buffer = 0;
+    session.source.data = data;
+    session.source.size = size;
+    session.source.handedOut = 0;
+}
+
+// Called after jpeg_create_decompress, inside the setjmp region.
+void Attach(TSession& session) {
+    session.cinfo.mem->max_memory_to_use = kMemoryLimit;
+    session.cinfo.src = &session.source.pub;
+}
+
+TJpegResult Failure(TSession& session) {
+    jpeg_destroy_decompress(&session.cinfo);
+    return {true, session.errors.pub.msg_code};
+}
+
+TJpegResult RunHeader(TSession& session, TJpegHeader& header) {
+    if (setjmp(session.errors.jump))
+        return Failure(session);
+    jpeg_create_decompress(&session.cinfo);
+    Attach(session);
+    jpeg_read_header(&session.cinfo, TRUE);
+    header.width = static_cast<int>(session.cinfo.image_width);
+    header.height = static_cast<int>(session.cinfo.image_height);
+    header.grey = session.cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    header.cmyk =
+        session.cinfo.jpeg_color_space == JCS_CMYK || session.cinfo.jpeg_color_space == JCS_YCCK;
+    jpeg_destroy_decompress(&session.cinfo);
+    return {};
+}
+
+void Configure(j_decompress_ptr cinfo, bool quantise) {
+    const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = 1;
+    cinfo->do_fancy_upsampling = TRUE;
+    cinfo->dct_method = JDCT_ISLOW;
+    // libjpeg 62 has no CMYK-to-RGB conversion: CMYK (and YCCK, which it turns into CMYK) comes
+    // out as CMYK and is converted by the row consumer.
+    cinfo->out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    if (grey || quantise) {
+        // One pass with a fixed colour map (an even cube for colour, 236 levels for grey) and
+        // Floyd-Steinberg dithering: rows can be delivered as they are decoded. Two passes
+        // would pick a better map but make libjpeg hold the whole decoded picture.
+        cinfo->quantize_colors = TRUE;
+        cinfo->desired_number_of_colors = kJpegQuantisedColours;
+        cinfo->two_pass_quantize = FALSE;
+        cinfo->dither_mode = JDITHER_FS;
+    }
+}
+
+void Describe(j_decompress_ptr cinfo, TJpegOutput& output) {
+    output.width = static_cast<int>(cinfo->output_width);
+    output.height = static_cast<int>(cinfo->output_height);
+    const bool inverted = cinfo->saw_Adobe_marker;
+    if (cinfo->quantize_colors) {
+        output.pixels = TJpegPixels::Indexed;
+        output.bytesPerPixel = 1;
+        output.colours = std::min(cinfo->actual_number_of_colors, 256);
+        JSAMPARRAY map = cinfo->colormap;
+        for (int i = 0; i < output.colours; ++i) {
+            switch (cinfo->out_color_components) {
+            case 1:
+                output.palette[i] = qRgb(map[0][i], map[0][i], map[0][i]);
+                break;
+            case 3:
+                output.palette[i] = qRgb(map[0][i], map[1][i], map[2][i]);
+                break;
+            default:
+                output.palette[i] =
+                    JpegCmykToRgb(map[0][i], map[1][i], map[2][i], map[3][i], inverted);
+                break;
+            }
+        }
+        return;
+    }
+    output.bytesPerPixel = cinfo->output_components;
+    output.pixels = cinfo->out_color_space == JCS_RGB ? TJpegPixels::Rgb
+                    : inverted                        ? TJpegPixels::InvertedCmyk
+                                                      : TJpegPixels::Cmyk;
+}
+
+TJpegResult RunDecode(TSession& session, bool quantise, TJpegRowSink& sink, TJpegOutput& output) {
+    if (setjmp(session.errors.jump))
+        return Failure(session);
+    jpeg_create_decompress(&session.cinfo);
+    Attach(session);
+    jpeg_read_header(&session.cinfo, TRUE);
+    Configure(&session.cinfo, quantise);
+    jpeg_start_decompress(&session.cinfo);
+    Describe(&session.cinfo, output);
+    sink.Begin(output);
+    JSAMPARRAY row = (*session.cinfo.mem->alloc_sarray)(
+        reinterpret_cast<j_common_ptr>(&session.cinfo), JPOOL_IMAGE,
+        session.cinfo.output_width * static_cast<JDIMENSION>(session.cinfo.output_components), 1);
+    while (session.cinfo.output_scanline < session.cinfo.output_height) {
+        const int y = static_cast<int>(session.cinfo.output_scanline);
+        if (jpeg_read_scanlines(&session.cinfo, row, 1) != 1)
+            break; // cannot happen with a source that never suspends
+        sink.Row(y, row[0]);
+    }
+    jpeg_finish_decompress(&session.cinfo);
+    jpeg_destroy_decompress(&session.cinfo);
+    return {};
+}
+
+} // namespace
+
+TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHeader& header) {
+    TSession session{};
+    Prepare(session, data, size);
+    TJpegHeader read;
+    const TJpegResult result = RunHeader(session, read);
+    if (!result.failed)
+        header = read;
+    return result;
+}
+
+TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
+                       TJpegRowSink& sink) {
+    TSession session{};
+    Prepare(session, data, size);
+    TJpegOutput output;
+    return RunDecode(session, quantise, sink, output);
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The one place that talks to libjpeg: reads a JPEG held in memory, either its header alone or
+// its whole image row by row, and reports decoder errors as libjpeg's message codes rather than
+// as exceptions, so that no C++ object ever lives across the decoder's longjmp.
+
+#include <QRgb>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// What the header of a JPEG says about its image.
+struct TJpegHeader {
+    int width = 0;
+    int height = 0;
+    bool grey = false; // one component: always decoded to at most 236 grey levels
+    bool cmyk = false; // four components (CMYK or YCCK): decoded to CMYK, turned into RGB by us
+};
+
+// How the rows handed to a row sink are laid out.
+enum class TJpegPixels {
+    Indexed,     // 1 byte a pixel: an index into the palette
+    Rgb,         // 3 bytes a pixel: red, green, blue
+    Cmyk,        // 4 bytes a pixel: cyan, magenta, yellow, black as ink amounts (0 = no ink)
+    InvertedCmyk // 4 bytes a pixel, each byte 255 minus the ink amount (files with an Adobe marker)
+};
+
+// The decoded image as the decoder is about to deliver it.
+struct TJpegOutput {
+    int width = 0;
+    int height = 0;
+    TJpegPixels pixels = TJpegPixels::Rgb;
+    int bytesPerPixel = 3;
+    int colours = 0;                 // palette entries in use (Indexed only)
+    std::array<QRgb, 256> palette{}; // opaque colours (Indexed only)
+};
+
+// Receives the decoded rows, top to bottom. Called from inside the decoding loop, so it must
+// not throw: a failure would skip the decoder's clean-up.
+class TJpegRowSink {
+public:
+    virtual void Begin(const TJpegOutput& output) noexcept = 0;
+    virtual void Row(int y, const std::uint8_t* row) noexcept = 0;
+
+protected:
+    ~TJpegRowSink() = default;
+};
+
+// The number of colours (or grey levels) a quantised decode uses at most.
+inline constexpr int kJpegQuantisedColours = 236;
+
+// The outcome of a libjpeg call sequence: `code` is libjpeg's message code when it failed.
+struct TJpegResult {
+    bool failed = false;
+    int code = 0;
+};
+
+// Reads the markers up to the first scan. Fails for anything that is not a JPEG with a sound
+// header, including empty data.
+TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHeader& header);
+
+// Decodes the whole image at full size with smooth upsampling and delivers every row to the
+// sink: RGB for colour pictures, CMYK for four-component ones, and palette indices (at most 236
+// colours, one-pass quantiser with Floyd-Steinberg dithering) for grey-scale pictures or when
+// `quantise` is set. Rows delivered before a failure stay valid.
+TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
+                       TJpegRowSink& sink);
+
+// The RGB colour of one CMYK pixel as the decoder delivers it.
+inline QRgb JpegCmykToRgb(int c, int m, int y, int k, bool inverted) {
+    if (!inverted) {
+        c = 255 - c;
+        m = 255 - m;
+        y = 255 - y;
+        k = 255 - k;
+    }
+    // Now each value is the share of light the ink lets through: multiply them.
+    auto channel = [k](int v) { return (v * k + 127) / 255; };
+    return qRgb(channel(c), channel(m), channel(y));
+}

@@ -1,0 +1,88 @@
+#include "graphics/JpegSampler.h"
+
+#include "graphics/Stretch.h"
+
+#include <algorithm>
+#include <cstring>
+
+TJpegRowSampler::TJpegRowSampler(QImage& target, const QRect& rect, int sourceWidth,
+                                 int sourceHeight) {
+    const QRect visible = rect.intersected(target.rect());
+    if (visible.isEmpty() || sourceWidth <= 0 || sourceHeight <= 0)
+        return;
+    const std::vector<int> xMap = SampleMap(sourceWidth, rect.width());
+    const std::vector<int> yMap = SampleMap(sourceHeight, rect.height());
+    if (xMap.empty() || yMap.empty())
+        return;
+
+    left_ = visible.left();
+    columns_.reserve(static_cast<std::size_t>(visible.width()));
+    for (int x = visible.left(); x <= visible.right(); ++x)
+        columns_.push_back(xMap[static_cast<std::size_t>(x - rect.left())]);
+    rows_.reserve(static_cast<std::size_t>(visible.height()));
+    for (int y = visible.top(); y <= visible.bottom(); ++y)
+        rows_.push_back({yMap[static_cast<std::size_t>(y - rect.top())], y});
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const TTarget& a, const TTarget& b) { return a.sourceRow < b.sourceRow; });
+
+    // Detach the target now, so that writing rows later cannot allocate.
+    bits_ = target.bits();
+    bytesPerLine_ = target.bytesPerLine();
+}
+
+void TJpegRowSampler::SetPixels(const TJpegOutput& output) {
+    output_ = output;
+    offsets_.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        offsets_[i] = columns_[i] * output.bytesPerPixel;
+}
+
+QRgb* TJpegRowSampler::DestinationRow(int y) const {
+    return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_) + left_;
+}
+
+void TJpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
+    while (next_ < rows_.size() && rows_[next_].sourceRow < y)
+        ++next_; // a row that never came: left as it was
+    if (next_ == rows_.size() || rows_[next_].sourceRow != y)
+        return;
+
+    QRgb* out = DestinationRow(rows_[next_].destinationRow);
+    const std::size_t count = offsets_.size();
+    const int* offset = offsets_.data();
+    switch (output_.pixels) {
+    case TJpegPixels::Indexed:
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = output_.palette[row[offset[i]]];
+        break;
+    case TJpegPixels::Rgb:
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = row + offset[i];
+            out[i] = qRgb(p[0], p[1], p[2]);
+        }
+        break;
+    case TJpegPixels::Cmyk:
+    case TJpegPixels::InvertedCmyk: {
+        const bool inverted = output_.pixels == TJpegPixels::InvertedCmyk;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = row + offset[i];
+            out[i] = JpegCmykToRgb(p[0], p[1], p[2], p[3], inverted);
+        }
+        break;
+    }
+    }
+
+    // Enlarging: the following destination rows that take the same source row are copies.
+    const std::size_t bytes = count * sizeof(QRgb);
+    for (++next_; next_ < rows_.size() && rows_[next_].sourceRow == y; ++next_)
+        std::memcpy(DestinationRow(rows_[next_].destinationRow), out, bytes);
+}
+
+void TJpegRowSampler::FillFrom(int y, QRgb colour) noexcept {
+    for (const TTarget& target : rows_) {
+        if (target.sourceRow >= y) {
+            QRgb* out = DestinationRow(target.destinationRow);
+            std::fill(out, out + columns_.size(), colour);
+        }
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Whole-pixel sampling of a picture that arrives one row at a time: each decoded row is
+// written, already sampled, into the destination rows that take it, so nothing larger than one
+// row of the picture is ever held.
+
+#include "graphics/JpegDecoder.h"
+
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <vector>
+
+class TJpegRowSampler {
+public:
+    // Maps a picture of sourceWidth × sourceHeight onto `rect` of `target`, clipped to the
+    // target. The target must hold 32-bit pixels (RGB32, ARGB32 or ARGB32_Premultiplied).
+    TJpegRowSampler(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight);
+
+    // True when no destination pixel is visible.
+    bool Empty() const { return rows_.empty() || columns_.empty(); }
+
+    // The layout of the rows that Put receives.
+    void SetPixels(const TJpegOutput& output);
+
+    // Writes source row `y` into every destination row that takes it. Rows must come in
+    // increasing order; rows nobody takes are passed over.
+    void Put(int y, const std::uint8_t* row) noexcept;
+
+    // Fills every destination row taking source row `y` or a later one with `colour`.
+    void FillFrom(int y, QRgb colour) noexcept;
+
+private:
+    struct TTarget {
+        int sourceRow;
+        int destinationRow;
+    };
+
+    QRgb* DestinationRow(int y) const;
+
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    int left_ = 0;
+    std::vector<int> columns_;  // source column of each visible destination column
+    std::vector<int> offsets_;  // the same as byte offsets into a source row
+    std::vector<TTarget> rows_; // visible destination rows ordered by source row
+    std::size_t next_ = 0;      // first entry of rows_ not yet written
+    TJpegOutput output_;
+};

@@ -1,0 +1,88 @@
+#pragma once
+// The text of a settings file held as lines, read by the rules of the Windows profile format and
+// edited line by line, so that every line an edit does not touch is written back byte for byte.
+//
+// How a line is read (blanks are spaces and tabs):
+// - a line that is empty or holds only blanks carries nothing;
+// - a line whose first non-blank character is ";" is a comment; no other line is, and a ";"
+//   later in a line is part of the name or value;
+// - a line whose first non-blank character is "[" opens a section; its name is the text up to
+//   the first "]" or, when the "]" is missing, up to the end of the line, blanks trimmed;
+//   whatever follows the "]" is ignored;
+// - any other line is a key line of the section opened last: the key name is the text before
+//   the first "=" and the value the text after it, both with blanks trimmed at their ends; then
+//   one pair of matching quotes ("..." or '...') around the whole value is removed. A line
+//   without "=" is a key whose name is the whole line, trimmed, and whose value is empty, so it
+//   is listed among the section's keys as the Windows key enumeration lists it. A key line with
+//   an empty name is kept in the file but can be neither listed nor read;
+// - lines before the first section belong to no section and are never read.
+// Section and key names match without regard to ASCII letter case. Of two sections, or two
+// keys of one section, with the same name, the first one is the one that is read and changed.
+// Line ends may be CR, LF or CR LF, and the last line may have none. A UTF-8 byte-order mark
+// at the very start of the file is kept but not read as part of the first line.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TProfileDocument {
+public:
+    // The line end of lines added to a file that has none yet, as in any text file of this
+    // system; a file that already has line ends gets new lines ending like its first line.
+    static constexpr const char* NewFileLineEnd = "\n";
+
+    explicit TProfileDocument(const std::string& text);
+
+    // The whole text with every edit applied.
+    std::string Text() const;
+
+    // The value of the key, or nothing when the section or the key is missing.
+    std::optional<std::string> Value(const std::string& section, const std::string& key) const;
+    struct Entry {
+        std::string name; // as the file spells it
+        std::string value;
+    };
+    // The keys of the section that is read, each once with the value it reads as, in file order.
+    std::vector<Entry> Keys(const std::string& section) const;
+
+    // Gives the key the value: an existing key line is rewritten in its place (as the file
+    // spells the name, "name=value"), a new key goes right after the last key line of its
+    // section, a new section goes at the end of the file as "[section]" and "key=value". A value
+    // that would not read back as it is (blanks at its ends, or a matching pair of quotes around
+    // it) is written between double quotes. A line break or NUL byte in a name or value would
+    // start a line of its own, so the text is cut there.
+    void SetValue(const std::string& section, const std::string& key, const std::string& value);
+    // Removes the section lines of that name and their key lines; comments and blank lines stay.
+    // Every section of the name goes, so no older copy of it comes to light. True when changed.
+    bool EraseSection(const std::string& section);
+    // Removes every line of the key in the section that is read. True when changed.
+    bool DeleteKey(const std::string& section, const std::string& key);
+
+private:
+    enum class Kind { Blank, Comment, Section, Key };
+    struct Line {
+        std::string text; // without its line end
+        std::string end;  // "\r\n", "\n", "\r", or empty for a last line without one
+        Kind kind = Kind::Blank;
+        std::string name;  // the section or key name
+        std::string value; // the key's value as read
+    };
+    struct Range {
+        std::size_t header; // index of the section line
+        std::size_t end;    // one past the section's last line
+    };
+
+    static Line ParseLine(std::string text, std::string end);
+    std::optional<Range> FindSection(const std::string& section) const;
+    std::size_t SectionEnd(std::size_t header) const;
+    std::optional<std::size_t> FindKey(const Range& range, const std::string& key) const;
+    void EndLastLine();
+
+    std::string bom_;
+    std::vector<Line> lines_;
+    std::string lineEnd_; // the line end of new lines: the file's first one
+};
+
+// Names compare equal when they differ in ASCII letter case only.
+bool SameName(const std::string& a, const std::string& b);

@@ -1,0 +1,160 @@
+#include "desktop/FileUri.h"
+#include "desktop/PlasmaWallpaper.h"
+#include "desktop/XfceWallpaper.h"
+#include "tests/e2e/desktop/PrivateSessionBus.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kFolders[] = {
+    "plain",
+    "my 'wall' \"papers\" back\\slash",
+    "Ünïcødé Фото 写真",
+    "\"); d.writeConfig(\"Image\", \"evil\"); (\"",
+};
+
+std::string PathIn(const char* folder) {
+    return (PrivateSessionBus::Home() + "/data/" + folder + "/ozri.bmp").toStdString();
+}
+
+// ---- Plasma, against a stand-in plasmashell on the private bus.
+
+class PlasmaTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
+        shell_.setProcessChannelMode(QProcess::ForwardedChannels);
+        shell_.start(PLASMA_STAND_IN, {calls_.path()});
+        ASSERT_TRUE(shell_.waitForStarted(5000));
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        for (int i = 0; i < 100 && !bus->isServiceRegistered("org.kde.plasmashell"); ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(bus->isServiceRegistered("org.kde.plasmashell"));
+    }
+    void TearDown() override {
+        shell_.terminate();
+        shell_.waitForFinished(3000);
+    }
+
+    // The scripts plasmashell was given, in order.
+    QStringList Calls() const {
+        QStringList calls;
+        for (int n = 1;; ++n) {
+            QFile file(QStringLiteral("%1/call-%2.js").arg(calls_.path()).arg(n));
+            if (!file.open(QIODevice::ReadOnly))
+                return calls;
+            calls << QString::fromUtf8(file.readAll());
+        }
+    }
+
+    // The image a script writes: its string literal, read as JSON.
+    static QString ImageOf(const QString& script) {
+        static const QRegularExpression literal(QStringLiteral("^var image = (\".*\");$"),
+                                                QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = literal.match(script);
+        if (!match.hasMatch())
+            return "(no image in the script)";
+        const QJsonDocument document =
+            QJsonDocument::fromJson(("[" + match.captured(1) + "]").toUtf8());
+        return document.array().at(0).toString("(not a string)");
+    }
+
+    QTemporaryDir calls_;
+    QProcess shell_;
+};
+
+TEST_P(PlasmaTest, EveryDesktopIsShownAnotherNameFirstThenThePath) {
+    const std::string path = PathIn(GetParam());
+    ASSERT_TRUE(PlasmaWallpaper().Set(path));
+    const QStringList calls = Calls();
+    ASSERT_EQ(calls.size(), 2);
+    const QString first = ImageOf(calls[0]), second = ImageOf(calls[1]);
+    EXPECT_EQ(QUrl(second).toLocalFile().toStdString(), path) << second.toStdString();
+    EXPECT_EQ(QDir::cleanPath(QUrl(first).toLocalFile()).toStdString(), path)
+        << first.toStdString();
+    EXPECT_NE(first, second);
+    for (const QString& script : calls) {
+        EXPECT_TRUE(script.contains("d.wallpaperPlugin = \"org.kde.image\""));
+        const QString code = script.section('\n', 1); // all but the image's line
+        EXPECT_EQ(code.count("writeConfig("), 1) << script.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PlasmaTest, testing::ValuesIn(kFolders),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return "path" + std::to_string(info.index);
+                         });
+
+TEST(PlasmaRefusalTest, WithoutPlasmashellTheChangeIsRefused) {
+    ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PlasmaWallpaper().Set("/tmp/ozri.bmp"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("plasma"), std::string::npos);
+}
+
+// ---- XFCE, against a real xfconfd started on the private bus.
+
+QString Xfconf(const QStringList& arguments, bool* ok = nullptr) {
+    return RunProgram("xfconf-query", QStringList{"-c", "xfce4-desktop"} + arguments, ok).trimmed();
+}
+
+class XfceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("xfconf-query").isEmpty())
+            GTEST_SKIP() << "xfconf-query is not installed";
+        ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
+        Xfconf({"-p", "/backdrop", "-r", "-R"}); // an empty channel for each test
+    }
+};
+
+TEST_F(XfceTest, EveryWorkspacesImageTakesThePathAndNothingElseChanges) {
+    const QStringList images = {"/backdrop/screen0/monitorVirtual-1/workspace0/last-image",
+                                "/backdrop/screen0/monitorVirtual-1/workspace1/last-image",
+                                "/backdrop/screen0/monitorHDMI-1/workspace0/last-image"};
+    for (const QString& image : images) {
+        bool ok = false;
+        Xfconf({"-p", image, "-n", "-t", "string", "-s", "/old.png"}, &ok);
+        ASSERT_TRUE(ok);
+    }
+    const QString style = "/backdrop/screen0/monitorHDMI-1/workspace0/image-style";
+    Xfconf({"-p", style, "-n", "-t", "int", "-s", "5"});
+
+    for (const char* folder : kFolders) {
+        const std::string path = PathIn(folder);
+        ASSERT_TRUE(XfceWallpaper().Set(path)) << folder;
+        for (const QString& image : images)
+            EXPECT_EQ(Xfconf({"-p", image}).toStdString(), path) << image.toStdString();
+    }
+    EXPECT_EQ(Xfconf({"-p", style}), "5");
+    EXPECT_EQ(Xfconf({"-l"}).split('\n').size(), images.size() + 1); // none added
+}
+
+TEST_F(XfceTest, AChannelWithoutImagesGetsOneForTheFirstWorkspace) {
+    const std::string path = PathIn(kFolders[1]);
+    ASSERT_TRUE(XfceWallpaper().Set(path));
+    EXPECT_EQ(Xfconf({"-l"}), "/backdrop/screen0/monitor0/workspace0/last-image");
+    EXPECT_EQ(Xfconf({"-p", "/backdrop/screen0/monitor0/workspace0/last-image"}).toStdString(),
+              path);
+}
+
+TEST(XfceRefusalTest, APathThatIsNoTextIsRefused) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(XfceWallpaper().Set("/tmp/\xff\xfe/ozri.bmp"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("UTF-8"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,256 @@
+#include "desktop/ProgramWallpaper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Paths the desktops' programs must get exactly: blanks, quotes, a backslash, shell syntax and
+// letters beyond ASCII.
+const char* const kFolders[] = {
+    "plain",
+    "my 'wall' \"papers\" back\\slash",
+    "Ünïcødé Фото 写真",
+    "$(touch pwned) `id` $HOME ; rm -rf x, *",
+};
+
+// A folder with stand-in programs that record their arguments, one run per line of
+// NUL-separated arguments, and end with $STANDIN_STATUS.
+class StandIns {
+public:
+    StandIns() {
+        for (const char* name : {"pcmanfm-qt", "pcmanfm", "swaymsg"}) {
+            const QString path = dir_.path() + "/" + name;
+            QFile script(path);
+            script.open(QIODevice::WriteOnly);
+            script.write("#!/bin/sh\n"
+                         "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" >> \"$STANDIN_RECORD\"\n"
+                         "printf '\\n' >> \"$STANDIN_RECORD\"\n"
+                         "exit \"${STANDIN_STATUS:-0}\"\n");
+            script.close();
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        oldPath_ = std::getenv("PATH");
+        setenv("PATH", qPrintable(dir_.path() + ":" + QString::fromStdString(oldPath_)), 1);
+        setenv("STANDIN_RECORD", qPrintable(Record()), 1);
+        unsetenv("STANDIN_STATUS");
+    }
+    ~StandIns() { setenv("PATH", oldPath_.c_str(), 1); }
+
+    QString Record() const { return dir_.path() + "/record"; }
+    // The recorded runs, each as program name and arguments.
+    std::vector<QStringList> Runs() const {
+        QFile file(Record());
+        std::vector<QStringList> runs;
+        if (!file.open(QIODevice::ReadOnly))
+            return runs;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            QStringList run;
+            for (const QByteArray& argument : line.chopped(1).split('\0'))
+                run << QString::fromUtf8(argument);
+            runs.push_back(run);
+        }
+        return runs;
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::string oldPath_;
+};
+
+class ProgramTest : public testing::TestWithParam<const char*> {
+protected:
+    std::string Path() const {
+        return (QDir::tempPath() + "/" + GetParam() + "/ozri.bmp").toStdString();
+    }
+    StandIns standIns_;
+};
+
+TEST_P(ProgramTest, LxqtIsGivenAnotherNameFirstThenThePath) {
+    ASSERT_TRUE(ProgramWallpaper::Lxqt()->Set(Path()));
+    const QString path = QString::fromStdString(Path());
+    QString other = path;
+    other.replace("/ozri.bmp", "/./ozri.bmp");
+    const std::vector<QStringList> expected = {
+        {"pcmanfm-qt", "--set-wallpaper", other, "--wallpaper-mode=stretch"},
+        {"pcmanfm-qt", "--set-wallpaper", path, "--wallpaper-mode=stretch"}};
+    EXPECT_EQ(standIns_.Runs(), expected);
+}
+
+TEST_P(ProgramTest, LxdeIsGivenThePath) {
+    ASSERT_TRUE(ProgramWallpaper::Lxde()->Set(Path()));
+    const std::vector<QStringList> expected = {
+        {"pcmanfm", "--set-wallpaper", QString::fromStdString(Path()), "--wallpaper-mode=stretch"}};
+    EXPECT_EQ(standIns_.Runs(), expected);
+}
+
+TEST_P(ProgramTest, SwaymsgIsGivenOneWordForThePath) {
+    ASSERT_TRUE(ProgramWallpaper::Sway()->Set(Path()));
+    const std::vector<QStringList> expected = {
+        {"swaymsg", "output", "*", "bg", ProgramWallpaper::SwayWord(Path()), "stretch"}};
+    EXPECT_EQ(standIns_.Runs(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProgramTest, testing::ValuesIn(kFolders),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return "path" + std::to_string(info.index);
+                         });
+
+TEST(ProgramRefusalTest, AFailingOrMissingProgramIsAFailure) {
+    StandIns standIns;
+    setenv("STANDIN_STATUS", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ProgramWallpaper::Lxqt()->Set("/tmp/ozri.bmp"));
+    EXPECT_EQ(standIns.Runs().size(), 1u); // stops at the first failing run
+    EXPECT_FALSE(ProgramWallpaper::Lxde()->Set("/tmp/ozri.bmp"));
+    ProgramWallpaper missing("missing", "tessaly-no-such-program", [](const std::string& path) {
+        return std::vector<QStringList>{{QString::fromStdString(path)}};
+    });
+    EXPECT_FALSE(missing.Set("/tmp/ozri.bmp"));
+    EXPECT_FALSE(ProgramWallpaper::Sway()->Set("/tmp/new\nline.bmp"));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("status 1"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("cannot be started"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("cannot take this path"), std::string::npos) << messages;
+}
+
+// A headless sway, run as an unprivileged user when the tests run as root (sway refuses root).
+class HeadlessSway {
+public:
+    HeadlessSway() {
+        if (QStandardPaths::findExecutable("sway").isEmpty()) {
+            problem_ = "sway is not installed";
+            return;
+        }
+        QStringList command;
+        const bool root = geteuid() == 0;
+        if (root) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || QStandardPaths::findExecutable("setpriv").isEmpty()) {
+                problem_ = "running as root without a user nobody and setpriv to run sway";
+                return;
+            }
+            if (chown(qPrintable(runtime_.path()), nobody->pw_uid, nobody->pw_gid) != 0) {
+                problem_ = "cannot hand the runtime folder to nobody";
+                return;
+            }
+            command << "setpriv" << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
+                    << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << "--clear-groups";
+        }
+        QFile config(config_.path() + "/config");
+        config.open(QIODevice::WriteOnly);
+        config.write("output * bg #000000 solid_color\n");
+        config.close();
+        QFile::setPermissions(config_.path(), QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(config.fileName(), QFile::ReadOwner | QFile::ReadOther);
+        command << "sway"
+                << "-c" << config.fileName();
+
+        QProcessEnvironment env;
+        env.insert("PATH", qEnvironmentVariable("PATH"));
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        env.insert("WLR_BACKENDS", "headless");
+        env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+        env.insert("WLR_RENDERER", "pixman");
+        process_.setProcessEnvironment(env);
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.start(command.takeFirst(), command);
+        for (int i = 0; i < 100 && process_.state() != QProcess::NotRunning; ++i) {
+            const QStringList sockets =
+                QDir(runtime_.path()).entryList({"sway-ipc.*.sock"}, QDir::System);
+            if (!sockets.isEmpty()) {
+                socket_ = runtime_.path() + "/" + sockets.first();
+                return;
+            }
+            QThread::msleep(100);
+        }
+        problem_ = "sway did not start headless here";
+    }
+    ~HeadlessSway() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(3000))
+                process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+    const QString& Socket() const { return socket_; }
+    const std::string& Problem() const { return problem_; }
+
+private:
+    QTemporaryDir runtime_, config_;
+    QProcess process_;
+    QString socket_;
+    std::string problem_;
+};
+
+// The arguments of the swaybg that sway started for its outputs, read from /proc.
+QStringList SwaybgArguments() {
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile comm("/proc/" + pid + "/comm");
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "swaybg")
+            continue;
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        QStringList arguments;
+        for (const QByteArray& argument : cmdline.readAll().split('\0'))
+            arguments << QString::fromUtf8(argument);
+        if (arguments.contains("-i"))
+            return arguments;
+    }
+    return {};
+}
+
+TEST(RealSwayTest, TheBackgroundIsExactlyThePathWhateverItHolds) {
+    HeadlessSway sway;
+    if (sway.Socket().isEmpty())
+        GTEST_SKIP() << sway.Problem();
+    setenv("SWAYSOCK", qPrintable(sway.Socket()), 1);
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+    const QString canary = dir.path() + "/pwned";
+    for (const char* name : kFolders) {
+        const QString folder = dir.path() + "/" + name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::ExeOther);
+        const QString path = folder + "/ozri.bmp";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+        ASSERT_TRUE(ProgramWallpaper::Sway()->Set(path.toStdString())) << name;
+        QStringList swaybg;
+        for (int i = 0; i < 50; ++i) {
+            swaybg = SwaybgArguments();
+            const auto image = swaybg.indexOf("-i");
+            if (image >= 0 && image + 1 < swaybg.size() && swaybg[image + 1] == path)
+                break;
+            QThread::msleep(100);
+        }
+        const auto image = swaybg.indexOf("-i");
+        ASSERT_GE(image, 0) << "no swaybg with an image: " << swaybg.join(' ').toStdString();
+        EXPECT_EQ(swaybg.value(image + 1), path);
+        EXPECT_EQ(swaybg.value(swaybg.indexOf("-m") + 1), "stretch");
+    }
+    EXPECT_FALSE(QFile::exists(canary));
+    EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
+}
+
+} // namespace

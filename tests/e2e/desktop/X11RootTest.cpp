@@ -1,0 +1,250 @@
+#include "desktop/Desktop.h"
+#include "desktop/X11RootWallpaper.h"
+#include "tests/e2e/desktop/TestBitmap.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+constexpr int kWidth = 72, kHeight = 40;
+
+int BitmapBitsOfDepth(int depth) {
+    return depth >= 24 ? 32 : depth >= 15 ? 16 : 8;
+}
+
+// A picture with a different colour in nearly every pixel; at 8 bits a colour table of 180
+// entries laid out in small blocks.
+QImage Picture(int seed, int depth) {
+    if (depth == 8) {
+        QImage picture(kWidth, kHeight, QImage::Format_Indexed8);
+        QList<QRgb> table;
+        for (int i = 0; i < 180; ++i)
+            table << qRgb((i * 37 + seed * 50) % 256, (i * 11) % 256, (255 - i + seed * 90) % 256);
+        picture.setColorTable(table);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                picture.setPixel(x, y, static_cast<uint>((x / 3 + (y / 3) * 24 + seed) % 180));
+        return picture;
+    }
+    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            picture.setPixel(x, y,
+                             qRgb(x * 255 / kWidth, y * 255 / kHeight, (x ^ y) * 3 + seed * 60));
+    return picture;
+}
+
+int ErrorCode = 0;
+int RecordError(Display*, XErrorEvent* event) {
+    ErrorCode = event->error_code;
+    return 0;
+}
+
+class X11RootTest : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        server_ = std::make_unique<XvfbServer>(kWidth, kHeight, GetParam());
+        ASSERT_TRUE(server_->Running()) << "Xvfb did not start at depth " << GetParam();
+        setenv("DISPLAY", server_->Display().toLocal8Bit().constData(), 1);
+        display_ = XOpenDisplay(nullptr);
+        ASSERT_NE(display_, nullptr);
+        ASSERT_EQ(DefaultDepth(display_, DefaultScreen(display_)), GetParam());
+        XSetErrorHandler(&RecordError);
+        // A folder whose name has blanks, both quotes, a backslash and letters beyond ASCII.
+        folder_ = dir_.path() + "/my 'wall' \"papers\" back\\slash Ünïcødé";
+        ASSERT_TRUE(QDir().mkpath(folder_));
+    }
+    void TearDown() override {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    std::string WriteBitmap(const QImage& picture, const QString& name) {
+        const QString path = folder_ + "/" + name;
+        EXPECT_TRUE(WriteTestBitmap(path, picture, BitmapBitsOfDepth(GetParam())));
+        return QFile::encodeName(path).toStdString();
+    }
+
+    Pixmap Property(const char* name) {
+        const Atom atom = XInternAtom(display_, name, True);
+        if (atom == 0)
+            return 0;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        Pixmap value = 0;
+        if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom, 0, 1, False, XA_PIXMAP,
+                               &type, &format, &items, &after, &data) == Success &&
+            items == 1)
+            value = *reinterpret_cast<Pixmap*>(data);
+        if (data)
+            XFree(data);
+        return value;
+    }
+
+    // The drawable's pixels as colours, read through the visual's masks or the colormap.
+    std::vector<QRgb> Read(Drawable drawable) {
+        XImage* image = XGetImage(display_, drawable, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        EXPECT_NE(image, nullptr);
+        std::vector<QRgb> out;
+        if (!image)
+            return out;
+        const int screen = DefaultScreen(display_);
+        Visual* visual = DefaultVisual(display_, screen);
+        std::vector<XColor> cells;
+        if (visual->c_class != TrueColor) {
+            cells.resize(static_cast<size_t>(visual->map_entries));
+            for (size_t i = 0; i < cells.size(); ++i)
+                cells[i].pixel = i;
+            XQueryColors(display_, DefaultColormap(display_, screen), cells.data(),
+                         static_cast<int>(cells.size()));
+        }
+        auto channel = [](unsigned long pixel, unsigned long mask) {
+            const unsigned long max = mask >> std::countr_zero(mask);
+            return static_cast<int>(((pixel & mask) >> std::countr_zero(mask)) * 255 / max);
+        };
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                if (cells.empty())
+                    out.push_back(qRgb(channel(pixel, visual->red_mask),
+                                       channel(pixel, visual->green_mask),
+                                       channel(pixel, visual->blue_mask)));
+                else
+                    out.push_back(qRgb(cells[pixel].red >> 8, cells[pixel].green >> 8,
+                                       cells[pixel].blue >> 8));
+            }
+        XDestroyImage(image);
+        return out;
+    }
+
+    // Compares what the screen shows with the picture, allowing for the fewer bits of a 16-bit
+    // visual.
+    void ExpectShows(Drawable drawable, const QImage& picture) {
+        const std::vector<QRgb> shown = Read(drawable);
+        ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+        const int tolerance = GetParam() == 16 ? 8 : GetParam() == 8 ? 1 : 0;
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const QRgb want = picture.pixel(x, y), got = shown[y * kWidth + x];
+                if (std::abs(qRed(want) - qRed(got)) > tolerance ||
+                    std::abs(qGreen(want) - qGreen(got)) > tolerance ||
+                    std::abs(qBlue(want) - qBlue(got)) > tolerance) {
+                    if (++wrong <= 3)
+                        ADD_FAILURE() << "pixel " << x << "," << y << ": want " << std::hex << want
+                                      << " got " << got;
+                }
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    QTemporaryDir dir_;
+    QString folder_;
+    std::unique_ptr<XvfbServer> server_;
+    Display* display_ = nullptr;
+};
+
+TEST_P(X11RootTest, ShowsTheBitmapOnTheRootAndPublishesItsPixmap) {
+    const QImage picture = Picture(1, GetParam());
+    const std::string path = WriteBitmap(picture, "ozri.bmp");
+    X11RootWallpaper backend;
+    ASSERT_TRUE(backend.Set(path));
+
+    const Pixmap root = Property("_XROOTPMAP_ID");
+    EXPECT_NE(root, 0u);
+    EXPECT_EQ(Property("ESETROOT_PMAP_ID"), root);
+    ExpectShows(DefaultRootWindow(display_), picture);
+    ExpectShows(root, picture); // kept after our connection closed
+}
+
+TEST_P(X11RootTest, ASecondWallpaperReplacesAndFreesTheFirstPixmap) {
+    X11RootWallpaper backend;
+    ASSERT_TRUE(backend.Set(WriteBitmap(Picture(1, GetParam()), "first.bmp")));
+    const Pixmap first = Property("_XROOTPMAP_ID");
+    const QImage second = Picture(2, GetParam());
+    ASSERT_TRUE(backend.Set(WriteBitmap(second, "ozri.bmp")));
+    const Pixmap current = Property("_XROOTPMAP_ID");
+
+    EXPECT_NE(current, first);
+    EXPECT_EQ(Property("ESETROOT_PMAP_ID"), current);
+    ExpectShows(DefaultRootWindow(display_), second);
+    Window rootReturn = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    ErrorCode = 0;
+    XGetGeometry(display_, first, &rootReturn, &x, &y, &width, &height, &border, &depth);
+    XSync(display_, False);
+    EXPECT_EQ(ErrorCode, BadDrawable) << "the first pixmap is still alive";
+}
+
+// True-colour screens only: an 8-bit screen dithers a true-colour bitmap.
+class X11TrueColourTest : public X11RootTest {};
+
+TEST_P(X11TrueColourTest, ShowsA24BitBitmapTheSame) {
+    const QImage picture = Picture(4, GetParam());
+    const QString path = folder_ + "/ozri.bmp";
+    ASSERT_TRUE(picture.save(path, "BMP")); // Qt writes true colour as 24 bits per pixel
+    ASSERT_TRUE(X11RootWallpaper().Set(QFile::encodeName(path).toStdString()));
+    ExpectShows(DefaultRootWindow(display_), picture);
+}
+
+TEST_P(X11RootTest, StretchesABitmapOfAnotherSizeByWholePixels) {
+    QImage half = Picture(3, GetParam()).copy(0, 0, kWidth / 2, kHeight / 2);
+    X11RootWallpaper backend;
+    ASSERT_TRUE(backend.Set(WriteBitmap(half, "ozri.bmp")));
+    QImage doubled(kWidth, kHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            doubled.setPixel(x, y, half.pixel(x / 2, y / 2));
+    ExpectShows(DefaultRootWindow(display_), doubled);
+}
+
+TEST_P(X11RootTest, ScreenServicesReportTheServersScreen) {
+    auto desktop = NewSystemDesktop();
+    EXPECT_EQ(desktop->ScreenSize(), QSize(kWidth, kHeight));
+    EXPECT_EQ(desktop->ScreenBitsPerPixel(), BitmapBitsOfDepth(GetParam()));
+}
+
+TEST_P(X11RootTest, RefusesWhatItCannotShow) {
+    X11RootWallpaper backend;
+    const QString notAPicture = folder_ + "/ozri.bmp";
+    QFile file(notAPicture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM not really");
+    file.close();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(backend.Set(QFile::encodeName(notAPicture).toStdString()));
+    EXPECT_FALSE(backend.Set(QFile::encodeName(folder_ + "/missing.bmp").toStdString()));
+    setenv("DISPLAY", ":9999", 1); // no server there
+    EXPECT_FALSE(backend.Set(WriteBitmap(Picture(1, GetParam()), "good.bmp")));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("cannot be read"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("no X display"), std::string::npos) << messages;
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), 0u);
+}
+
+std::string DepthName(const testing::TestParamInfo<int>& info) {
+    return "depth" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, X11RootTest, testing::Values(24, 16, 8), DepthName);
+INSTANTIATE_TEST_SUITE_P(Depths, X11TrueColourTest, testing::Values(24, 16), DepthName);
+
+} // namespace

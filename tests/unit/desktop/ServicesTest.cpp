@@ -1,0 +1,105 @@
+#include "desktop/Desktop.h"
+#include "desktop/ScreenInfo.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old, hadOld_ = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (hadOld_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST(SystemDirectoryTest, IsTheProgramsFolderInTheDataHomeMadeWithItsParents) {
+    QTemporaryDir root;
+    const std::string dataHome = root.path().toStdString() + "/a b/'quoted' \"data\"/ü";
+    ScopedEnv env("XDG_DATA_HOME", dataHome.c_str());
+    const std::string directory = NewSystemDesktop()->SystemDirectory();
+    EXPECT_EQ(directory, dataHome + "/tessaly");
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+    EXPECT_EQ(NewSystemDesktop()->SystemDirectory(), directory); // an existing one is kept
+}
+
+TEST(SystemDirectoryTest, FallsBackToTheHomeWhenTheDataHomeIsUnsetEmptyOrRelative) {
+    QTemporaryDir home;
+    ScopedEnv homeEnv("HOME", home.path().toLocal8Bit().constData());
+    const std::string expected = home.path().toStdString() + "/.local/share/tessaly";
+    for (const char* dataHome : {static_cast<const char*>(nullptr), "", "relative/data"}) {
+        ScopedEnv env("XDG_DATA_HOME", dataHome);
+        EXPECT_EQ(NewSystemDesktop()->SystemDirectory(), expected)
+            << "XDG_DATA_HOME=" << (dataHome ? dataHome : "(unset)");
+        std::filesystem::remove_all(home.path().toStdString() + "/.local");
+    }
+}
+
+TEST(SystemDirectoryTest, IsEmptyWhenTheFolderCannotBeMade) {
+    QTemporaryDir root;
+    const std::string file = root.path().toStdString() + "/file";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    {
+        ScopedEnv env("XDG_DATA_HOME", file.c_str()); // a file where a folder should be
+        EXPECT_EQ(NewSystemDesktop()->SystemDirectory(), "");
+    }
+    const std::string locked = root.path().toStdString() + "/locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+    if (geteuid() != 0) { // root writes anywhere
+        ScopedEnv env("XDG_DATA_HOME", locked.c_str());
+        EXPECT_EQ(NewSystemDesktop()->SystemDirectory(), "");
+    }
+}
+
+TEST(ScreenDepthTest, MapsTheDepthToTheBitsOfACompatibleBitmap) {
+    const struct {
+        int depth, bits;
+    } rows[] = {{32, 32}, {30, 32}, {24, 32}, {16, 16}, {15, 16}, {8, 8}, {4, 4}, {1, 1}};
+    for (const auto& row : rows)
+        EXPECT_EQ(BitsPerPixelOfDepth(row.depth), row.bits) << "depth " << row.depth;
+}
+
+TEST(ClockTest, PerformanceCounterCountsNanoseconds) {
+    auto desktop = NewSystemDesktop();
+    const std::uint32_t first = desktop->PerformanceCounter();
+    struct timespec pause = {0, 2'000'000}; // 2 ms
+    nanosleep(&pause, nullptr);
+    const std::uint32_t elapsed = desktop->PerformanceCounter() - first; // wraps like the counter
+    EXPECT_GE(elapsed, 2'000'000u);
+    EXPECT_LT(elapsed, 2'000'000'000u);
+}
+
+TEST(ClockTest, TodayIsTheLocalDate) {
+    const QDate before = QDate::currentDate();
+    const LocalDate today = NewSystemDesktop()->Today();
+    const QDate after = QDate::currentDate();
+    const QDate got(today.year, today.month, today.day);
+    EXPECT_TRUE(got == before || got == after)
+        << today.year << "-" << today.month << "-" << today.day;
+}
+
+} // namespace

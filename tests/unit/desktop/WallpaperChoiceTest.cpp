@@ -1,0 +1,79 @@
+#include "desktop/WallpaperBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Choice {
+    const char* desktop;
+    const char* sessionType;
+    bool swaySocket;
+    bool display;
+    const char* override_;
+    const char* expected;
+};
+
+class WallpaperChoiceTest : public testing::TestWithParam<Choice> {};
+
+TEST_P(WallpaperChoiceTest, PicksTheBackendOfTheSession) {
+    const Choice& row = GetParam();
+    SessionInfo session;
+    session.currentDesktop = row.desktop;
+    session.sessionType = row.sessionType;
+    session.hasSwaySocket = row.swaySocket;
+    session.hasX11Display = row.display;
+    session.overrideName = row.override_;
+    EXPECT_EQ(ChooseWallpaperBackend(session), row.expected)
+        << "XDG_CURRENT_DESKTOP=" << row.desktop << " XDG_SESSION_TYPE=" << row.sessionType
+        << " override=" << row.override_;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, WallpaperChoiceTest,
+    testing::Values(Choice{"GNOME", "wayland", false, true, "", "gnome"},
+                    Choice{"ubuntu:GNOME", "x11", false, true, "", "gnome"},
+                    Choice{"Budgie:GNOME", "x11", false, true, "", "gnome"},
+                    Choice{"Pantheon", "x11", false, true, "", "gnome"},
+                    Choice{"Unity", "x11", false, true, "", "gnome"},
+                    Choice{"gnome-flashback:GNOME", "x11", false, true, "", "gnome"},
+                    Choice{"X-Cinnamon", "x11", false, true, "", "cinnamon"},
+                    Choice{"MATE", "x11", false, true, "", "mate"},
+                    Choice{"XFCE", "x11", false, true, "", "xfce"},
+                    Choice{"KDE", "wayland", false, true, "", "plasma"},
+                    Choice{"LXQt", "x11", false, true, "", "lxqt"},
+                    Choice{"LXDE", "x11", false, true, "", "lxde"},
+                    Choice{"sway", "wayland", true, false, "", "sway"},
+                    Choice{"gnome", "x11", false, true, "", "gnome"},  // any case
+                    Choice{" kde ", "x11", false, true, "", "plasma"}, // blanks around an entry
+                    Choice{"i3", "x11", false, true, "", "x11"},       // plain window manager
+                    Choice{"", "x11", false, true, "", "x11"},
+                    Choice{"", "", false, true, "", "x11"},         // a display, nothing more known
+                    Choice{"", "wayland", true, false, "", "sway"}, // sway found by its socket
+                    Choice{"", "wayland", false, true, "", "none"}, // unknown compositor: no root
+                    Choice{"i3", "tty", false, false, "", "none"},  // no display at all
+                    Choice{"GNOME", "x11", false, true, "xfce", "xfce"}, // the override wins
+                    Choice{"GNOME", "x11", false, true, " X11 ", "x11"}, // override in any case
+                    Choice{"", "", false, false, "none", "none"},
+                    Choice{"GNOME", "x11", false, true, "bogus",
+                           "bogus"}), // left for the loader to refuse
+    [](const testing::TestParamInfo<Choice>& info) {
+        return "row" + std::to_string(info.index) + "_" + info.param.expected;
+    });
+
+TEST(WallpaperLoaderTest, EveryNameGivesItsBackend) {
+    for (const char* const* name = WallpaperBackendNames(); *name; ++name)
+        EXPECT_EQ(NewWallpaperBackend(*name)->Name(), *name);
+}
+
+TEST(WallpaperLoaderTest, AnUnknownNameGivesTheNullBackendWhichRefuses) {
+    auto backend = NewWallpaperBackend("bogus");
+    EXPECT_EQ(backend->Name(), "none");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(backend->Set("/tmp/wallpaper.bmp"));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("bogus"), std::string::npos) << message;
+}
+
+} // namespace

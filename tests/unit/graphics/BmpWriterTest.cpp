@@ -1,0 +1,263 @@
+#include "graphics/BmpWriter.h"
+#include "TestBytes.h"
+#include "errors/Exception.h"
+#include "graphics/Bitmap.h"
+#include "graphics/Halftone.h"
+#include "graphics/Picture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
+#include <set>
+#include <sys/resource.h>
+
+namespace {
+
+// Top row: red, green, (10, 20, 30); bottom row: white, black, (200, 100, 50).
+QImage SixPixels() {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.setPixel(0, 0, qRgb(255, 0, 0));
+    image.setPixel(1, 0, qRgb(0, 255, 0));
+    image.setPixel(2, 0, qRgb(10, 20, 30));
+    image.setPixel(0, 1, qRgb(255, 255, 255));
+    image.setPixel(1, 1, qRgb(0, 0, 0));
+    image.setPixel(2, 1, qRgb(200, 100, 50));
+    return image;
+}
+
+Bytes Header(std::uint32_t fileSize, std::uint32_t offset, std::uint16_t bits,
+             std::uint32_t imageSize, std::uint32_t colours) {
+    Bytes h = {'B', 'M'};
+    Put32(h, fileSize);
+    Put32(h, 0);
+    Put32(h, offset);
+    Put32(h, 40);
+    Put32(h, 3);
+    Put32(h, 2);
+    Put16(h, 1);
+    Put16(h, bits);
+    Put32(h, 0);
+    Put32(h, imageSize);
+    Put32(h, 0);
+    Put32(h, 0);
+    Put32(h, colours);
+    Put32(h, 0);
+    return h;
+}
+
+Bytes PaletteBytes(int bits) {
+    Bytes out;
+    for (QRgb c : DisplayPalette(bits))
+        out.insert(out.end(),
+                   {static_cast<std::uint8_t>(qBlue(c)), static_cast<std::uint8_t>(qGreen(c)),
+                    static_cast<std::uint8_t>(qRed(c)), 0});
+    return out;
+}
+
+class BmpWriter : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(BmpWriter, WritesTheExactBytesAtEveryDepth) {
+    struct TCase {
+        int bits;
+        Bytes header;
+        Bytes rows; // bottom row first
+    };
+    const TCase cases[] = {
+        {32,
+         Header(78, 54, 32, 24, 0),
+         {0xff, 0xff, 0xff, 0, 0, 0,    0, 0, 0x32, 0x64, 0xc8, 0,   // white black (200,100,50)
+          0,    0,    0xff, 0, 0, 0xff, 0, 0, 0x1e, 0x14, 0x0a, 0}}, // red green (10,20,30)
+        {24, Header(78, 54, 24, 24, 0), {0xff, 0xff, 0xff, 0, 0,    0, 0x32, 0x64, 0xc8, 0, 0, 0,
+                                         0,    0,    0xff, 0, 0xff, 0, 0x1e, 0x14, 0x0a, 0, 0, 0}},
+        // 5-5-5: white 7fff, (200,100,50) 25|12|6 = 6586, red 7c00, green 03e0, 1|2|3 = 0443.
+        {16,
+         Header(70, 54, 16, 16, 0),
+         {0xff, 0x7f, 0, 0, 0x86, 0x65, 0, 0, 0x00, 0x7c, 0xe0, 0x03, 0x43, 0x04, 0, 0}},
+        // Cube entries 36r + 6g + b: white 215, (204,102,51) 157, red 180, green 30; the grey
+        // 19 of the ramp (entry 218) is nearest to (10, 20, 30).
+        {8, Header(1086, 1078, 8, 8, 256), {215, 0, 157, 0, 180, 30, 218, 0}},
+        // VGA: white 15, black 0, olive 3 for (200,100,50); red 9, lime 10, black 0.
+        {4, Header(126, 118, 4, 8, 16), {0xf0, 0x30, 0, 0, 0x9a, 0x00, 0, 0}},
+        {1, Header(70, 62, 1, 8, 2), {0x80, 0, 0, 0, 0x00, 0, 0, 0}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const std::string path = Path("tiny.bmp");
+        WriteBitmapFile(path, SixPixels(), c.bits, false);
+        Bytes want = c.header;
+        if (c.bits <= 8) {
+            const Bytes palette = PaletteBytes(c.bits);
+            want.insert(want.end(), palette.begin(), palette.end());
+        }
+        want.insert(want.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(ReadWholeFile(path), want);
+    }
+}
+
+TEST(DisplayPalette, HoldsTheDocumentedColours) {
+    ASSERT_EQ(DisplayPalette(8).size(), 256u);
+    EXPECT_EQ(DisplayPalette(8)[0], qRgb(0, 0, 0));
+    EXPECT_EQ(DisplayPalette(8)[36 * 4 + 6 * 2 + 1], qRgb(204, 102, 51));
+    EXPECT_EQ(DisplayPalette(8)[215], qRgb(255, 255, 255));
+    EXPECT_EQ(DisplayPalette(8)[216], qRgb(6, 6, 6));
+    EXPECT_EQ(DisplayPalette(8)[255], qRgb(249, 249, 249));
+    ASSERT_EQ(DisplayPalette(4).size(), 16u);
+    EXPECT_EQ(DisplayPalette(4)[3], qRgb(128, 128, 0));
+    EXPECT_EQ(DisplayPalette(4)[7], qRgb(192, 192, 192));
+    EXPECT_EQ(DisplayPalette(4)[8], qRgb(128, 128, 128));
+    ASSERT_EQ(DisplayPalette(1).size(), 2u);
+}
+
+TEST_F(BmpWriter, PadsRowsTo4Bytes) {
+    // 1,366 pixels at 24 bits are 4,098 bytes, stored as 4,100.
+    QImage image(1366, 2, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    const std::string path = Path("wide.bmp");
+    WriteBitmapFile(path, image, 24, false);
+    const Bytes bytes = ReadWholeFile(path);
+    ASSERT_EQ(bytes.size(), 54u + 2 * 4100u);
+    EXPECT_EQ(Get32(bytes, 2), bytes.size());
+    EXPECT_EQ(Get32(bytes, 34), 8200u);
+    for (std::size_t row : {0u, 1u}) {
+        const std::size_t start = 54 + row * 4100;
+        EXPECT_EQ(bytes[start + 4095], 3); // last pixel: B, G, R
+        EXPECT_EQ(bytes[start + 4096], 2);
+        EXPECT_EQ(bytes[start + 4097], 1);
+        EXPECT_EQ(bytes[start + 4098], 0);
+        EXPECT_EQ(bytes[start + 4099], 0);
+    }
+}
+
+TEST_F(BmpWriter, FullHdScreenAt32BitsIs8294454Bytes) {
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const std::string path = Path("screen.bmp");
+    WriteBitmapFile(path, image, 32, false);
+    const Bytes bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes.size(), 8294454u);
+    EXPECT_EQ(Get32(bytes, 2), 8294454u);
+    EXPECT_EQ(Get32(bytes, 34), 7680u * 1080u);
+}
+
+TEST_F(BmpWriter, ReadingBackGivesTheSamePixels) {
+    // Colours each depth holds exactly: 5-bit steps at 16 bits, palette colours below.
+    for (int bits : {32, 24, 16, 8, 4, 1}) {
+        SCOPED_TRACE(bits);
+        QImage image(13, 5, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int n = x * 7 + y * 31;
+                QRgb c = qRgb(n * 37 % 256, n * 91 % 256, n * 13 % 256);
+                if (bits == 16)
+                    c = qRgb(qRed(c) & 0xf8, qGreen(c) & 0xf8, qBlue(c) & 0xf8);
+                if (bits <= 8) {
+                    const auto& palette = DisplayPalette(bits);
+                    c = palette[static_cast<std::size_t>(n) % palette.size()];
+                }
+                image.setPixel(x, y, c);
+            }
+        const std::string path = Path("back.bmp");
+        WriteBitmapFile(path, image, bits, true);
+        TBitmap bitmap;
+        bitmap.LoadFromBytes(ReadWholeFile(path));
+        EXPECT_EQ(bitmap.BitsPerPixel(), bits);
+        QImage drawn(13, 5, QImage::Format_RGB32);
+        bitmap.Draw(drawn, drawn.rect(), 32);
+        if (bits == 16) // 5 bits read back as v << 3 | v >> 2
+            for (int y = 0; y < 5; ++y)
+                for (int x = 0; x < 13; ++x) {
+                    const QRgb c = drawn.pixel(x, y);
+                    drawn.setPixel(x, y, qRgb(qRed(c) & 0xf8, qGreen(c) & 0xf8, qBlue(c) & 0xf8));
+                }
+        EXPECT_EQ(PixelRows(drawn), PixelRows(image));
+    }
+}
+
+TEST_F(BmpWriter, HalftoneDithersColoursBetweenPaletteEntries) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(qRgb(120, 120, 30));
+    const std::string path = Path("dither.bmp");
+    WriteBitmapFile(path, image, 8, true);
+    const Bytes dithered = ReadWholeFile(path);
+    WriteBitmapFile(path, image, 8, false);
+    const Bytes nearest = ReadWholeFile(path);
+    const std::size_t pixels = 1078;
+    EXPECT_EQ(std::set<std::uint8_t>(nearest.begin() + pixels, nearest.end()).size(), 1u);
+    EXPECT_GE(std::set<std::uint8_t>(dithered.begin() + pixels, dithered.end()).size(), 2u);
+    long red = 0;
+    for (std::size_t i = pixels; i < dithered.size(); ++i)
+        red += qRed(DisplayPalette(8)[dithered[i]]);
+    EXPECT_NEAR(red / 256, 120, 4);
+}
+
+TEST_F(BmpWriter, FileThatCannotBeCreatedGivesTheReason) {
+    const std::string file = Path("plain");
+    std::ofstream(file) << "x";
+    struct TCase {
+        std::string path;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {Path("missing/ozri.bmp"), "No such file or directory"},
+        {file + "/ozri.bmp", "Not a directory"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            WriteBitmapFile(c.path, SixPixels(), 32, false);
+            ADD_FAILURE() << c.path;
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(), "Cannot create file \"" + c.path + "\". " + c.reason);
+        }
+    }
+}
+
+TEST_F(BmpWriter, FailureLeavesThePreviousFileWholeAndNoTemporary) {
+    const std::string path = Path("ozri.bmp");
+    WriteBitmapFile(path, SixPixels(), 24, false);
+    const Bytes previous = ReadWholeFile(path);
+
+    // Writing stops part-way: the file size limit plays a full disk.
+    QImage big(200, 200, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    try {
+        WriteBitmapFile(path, big, 32, false);
+        ADD_FAILURE() << "written";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(e.Message(), "Stream write error");
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(ReadWholeFile(path), previous);
+
+    // The target is a folder: the rename fails.
+    const std::string folder = Path("folder.bmp");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+    EXPECT_THROW(WriteBitmapFile(folder, big, 32, false), EFCreateError);
+
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList{"ozri.bmp"});
+}
+
+TEST_F(BmpWriter, ReplacesAnExistingFile) {
+    const std::string path = Path("ozri.bmp");
+    std::ofstream(path) << "an older wallpaper, much longer than the new one will be, "
+                           "so that a rewrite in place would leave a tail behind it .......";
+    WriteBitmapFile(path, SixPixels(), 32, false);
+    EXPECT_EQ(ReadWholeFile(path).size(), 78u);
+}
+
+} // namespace

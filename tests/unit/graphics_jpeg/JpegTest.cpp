@@ -1,0 +1,415 @@
+// TJPEGImage against reference decodes made by djpeg from the same files (see
+// tests/fixtures/jpeg/make-fixtures.sh). libjpeg with the same options gives the same pixels, so
+// full-size decodes must match exactly: the tolerance is zero.
+
+#include "graphics/Jpeg.h"
+#include "errors/Exception.h"
+#include "graphics/Stretch.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <jpeglib.h>
+
+#include <jerror.h>
+
+namespace {
+
+const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/jpeg/";
+constexpr QRgb kMagenta = 0xFFFF00FFu;
+constexpr QRgb kBlack = 0xFF000000u;
+
+std::vector<std::uint8_t> ReadFixture(const std::string& name) {
+    std::ifstream in(kFixtures + name, std::ios::binary);
+    EXPECT_TRUE(in) << "missing fixture " << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QImage ReadReference(const std::string& name) {
+    QImage image(QString::fromStdString(kFixtures + name));
+    EXPECT_FALSE(image.isNull()) << "missing reference " << name;
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Filled(int width, int height, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(width, height, format);
+    image.fill(QColor::fromRgba(colour));
+    return image;
+}
+
+// Empty when both images hold the same opaque colours, otherwise where and how they differ.
+std::string Difference(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size())
+        return "size differs";
+    int count = 0;
+    std::ostringstream first;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y) | 0xFF000000u;
+            const QRgb e = expected.pixel(x, y) | 0xFF000000u;
+            if (a != e && count++ == 0)
+                first << std::hex << "first at (" << std::dec << x << ", " << y << "): " << std::hex
+                      << a << " instead of " << e;
+        }
+    if (count == 0)
+        return {};
+    return std::to_string(count) + " pixels differ, " + first.str();
+}
+
+int Colours(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+// What whole-pixel sampling of `source` into a width × height rectangle gives.
+QImage Sampled(const QImage& source, int width, int height) {
+    const std::vector<int> xs = SampleMap(source.width(), width);
+    const std::vector<int> ys = SampleMap(source.height(), height);
+    QImage result(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            result.setPixel(x, y, source.pixel(xs[x], ys[y]));
+    return result;
+}
+
+TJPEGImage Loaded(const std::string& name, bool keepDecoded = false) {
+    TJPEGImage picture;
+    picture.SetKeepDecoded(keepDecoded);
+    picture.LoadFromBytes(ReadFixture(name));
+    return picture;
+}
+
+// --- Files that decode -------------------------------------------------------------------------
+
+struct TDecodeCase {
+    const char* file;
+    int width;
+    int height;
+    int bitsPerPixel;
+    const char* reference;          // full colour decode (for grey: the 236-level one)
+    const char* quantisedReference; // 236-colour decode, or nullptr when djpeg cannot make one
+};
+
+void PrintTo(const TDecodeCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
+class JpegDecodes : public testing::TestWithParam<TDecodeCase> {};
+
+TEST_P(JpegDecodes, MatchesTheReferenceDecodeStreamedAndKept) {
+    const TDecodeCase& c = GetParam();
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "streamed");
+        TJPEGImage picture = Loaded(c.file, keep);
+        EXPECT_EQ(picture.Width(), c.width);
+        EXPECT_EQ(picture.Height(), c.height);
+        EXPECT_EQ(picture.BitsPerPixel(), c.bitsPerPixel);
+
+        QImage target = Filled(c.width, c.height, kMagenta);
+        picture.Draw(target, target.rect(), 32);
+        EXPECT_EQ(Difference(target, ReadReference(c.reference)), "");
+
+        if (c.quantisedReference) {
+            // Any display of 8 bits per pixel or fewer gets the quantised picture.
+            for (int display : {8, 4, 1}) {
+                SCOPED_TRACE(display);
+                QImage low = Filled(c.width, c.height, kMagenta);
+                picture.Draw(low, low.rect(), display);
+                EXPECT_EQ(Difference(low, ReadReference(c.quantisedReference)), "");
+                EXPECT_LE(Colours(low), 236);
+            }
+        }
+        // Back to full colour after a quantised draw.
+        QImage again = Filled(c.width, c.height, kMagenta);
+        picture.Draw(again, again.rect(), 24);
+        EXPECT_EQ(Difference(again, ReadReference(c.reference)), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, JpegDecodes,
+    testing::Values(
+        TDecodeCase{"baseline_420.jpg", 64, 48, 24, "baseline_420.ppm",
+                    "baseline_420.quantised.ppm"},
+        TDecodeCase{"baseline_422.jpg", 64, 48, 24, "baseline_422.ppm",
+                    "baseline_422.quantised.ppm"},
+        TDecodeCase{"baseline_444.jpg", 64, 48, 24, "baseline_444.ppm",
+                    "baseline_444.quantised.ppm"},
+        TDecodeCase{"progressive.jpg", 64, 48, 24, "progressive.ppm", "progressive.quantised.ppm"},
+        TDecodeCase{"restart_markers.jpg", 64, 48, 24, "restart_markers.ppm",
+                    "restart_markers.quantised.ppm"},
+        TDecodeCase{"arithmetic.jpg", 64, 48, 24, "arithmetic.ppm", "arithmetic.quantised.ppm"},
+        TDecodeCase{"progressive_arithmetic.jpg", 64, 48, 24, "progressive_arithmetic.ppm",
+                    "progressive_arithmetic.quantised.ppm"},
+        TDecodeCase{"odd_size_37x23.jpg", 37, 23, 24, "odd_size_37x23.ppm",
+                    "odd_size_37x23.quantised.ppm"},
+        TDecodeCase{"one_pixel.jpg", 1, 1, 24, "one_pixel.ppm", "one_pixel.quantised.ppm"},
+        // Read in several portions, with skipped markers longer than a portion.
+        TDecodeCase{"long_markers.jpg", 128, 96, 24, "long_markers.ppm",
+                    "long_markers.quantised.ppm"},
+        TDecodeCase{"cmyk_adobe.jpg", 64, 48, 24, "cmyk_adobe.ppm", nullptr},
+        TDecodeCase{"grey.jpg", 64, 48, 8, "grey.quantised.pgm", "grey.quantised.pgm"},
+        // Data that ends early: a warning only, drawn as far as it goes.
+        TDecodeCase{"truncated_data.jpg", 64, 48, 24, "truncated_data.ppm",
+                    "truncated_data.quantised.ppm"}),
+    [](const testing::TestParamInfo<TDecodeCase>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(JpegQuantised, CmykPictureUsesAtMost236ColoursCloseToTheFullDecode) {
+    // djpeg cannot write a quantised CMYK picture; the dithered result must still average out
+    // to the full-colour one.
+    TJPEGImage picture = Loaded("cmyk_adobe.jpg");
+    QImage low = Filled(64, 48, kMagenta);
+    picture.Draw(low, low.rect(), 8);
+    EXPECT_LE(Colours(low), 236);
+    EXPECT_GT(Colours(low), 8);
+    const QImage full = ReadReference("cmyk_adobe.ppm");
+    for (int channel : {16, 8, 0}) {
+        double sumLow = 0;
+        double sumFull = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                sumLow += (low.pixel(x, y) >> channel) & 0xFF;
+                sumFull += (full.pixel(x, y) >> channel) & 0xFF;
+            }
+        EXPECT_NEAR(sumLow / (64 * 48), sumFull / (64 * 48), 4.0) << "channel shift " << channel;
+    }
+}
+
+TEST(JpegCmyk, InksMultiplyTheLightTheyLetThrough) {
+    struct Row {
+        int c, m, y, k;
+        bool inverted;
+        QRgb rgb;
+    };
+    const Row rows[] = {
+        {0, 0, 0, 0, false, qRgb(255, 255, 255)},        // no ink
+        {255, 255, 255, 255, true, qRgb(255, 255, 255)}, // no ink, inverted
+        {0, 0, 0, 255, false, qRgb(0, 0, 0)},            // full black
+        {255, 0, 0, 0, false, qRgb(0, 255, 255)},        // full cyan
+        {0, 255, 255, 255, true, qRgb(0, 255, 255)},     // full cyan, inverted
+        {128, 0, 64, 0, false, qRgb(127, 255, 191)},
+        {200, 100, 50, 128, true, qRgb(100, 50, 25)}, // 200 * 128 / 255 = 100.4
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(JpegCmykToRgb(r.c, r.m, r.y, r.k, r.inverted), r.rgb)
+            << r.c << " " << r.m << " " << r.y << " " << r.k << " " << r.inverted;
+}
+
+// --- Files that do not load --------------------------------------------------------------------
+
+struct TLoadFailure {
+    const char* file;
+    int code;
+};
+
+void PrintTo(const TLoadFailure& c, std::ostream* out) {
+    *out << c.file;
+}
+
+class JpegLoadFailures : public testing::TestWithParam<TLoadFailure> {};
+
+TEST_P(JpegLoadFailures, ThrowAnInvalidGraphicWithTheDecoderCode) {
+    TJPEGImage picture = Loaded("baseline_420.jpg");
+    try {
+        picture.LoadFromBytes(ReadFixture(GetParam().file));
+        FAIL() << "no failure";
+    } catch (const EJPEG& e) {
+        EXPECT_EQ(e.Code(), GetParam().code);
+        EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(GetParam().code));
+        EXPECT_NE(dynamic_cast<const EInvalidGraphic*>(&e), nullptr);
+    }
+    // What the picture held before is gone: it draws nothing.
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(picture.BitsPerPixel(), 0);
+    QImage target = Filled(8, 8, kMagenta);
+    picture.Draw(target, target.rect(), 32);
+    EXPECT_EQ(Difference(target, Filled(8, 8, kMagenta)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, JpegLoadFailures,
+                         testing::Values(TLoadFailure{"empty.jpg", JERR_NO_SOI},
+                                         TLoadFailure{"not_a_jpeg.jpg", JERR_NO_SOI},
+                                         TLoadFailure{"truncated_header.jpg", JERR_NO_IMAGE}),
+                         [](const testing::TestParamInfo<TLoadFailure>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+// --- Files whose image data fails --------------------------------------------------------------
+
+struct TDrawFailure {
+    const char* file;
+    int code;
+    const char* shows; // reference of what was decoded before the failure; nullptr: all black
+};
+
+void PrintTo(const TDrawFailure& c, std::ostream* out) {
+    *out << c.file;
+}
+
+class JpegDrawFailures : public testing::TestWithParam<std::tuple<TDrawFailure, bool>> {};
+
+TEST_P(JpegDrawFailures, FirstDrawThrowsLaterDrawsShowTheDecodedPart) {
+    const auto& [c, keep] = GetParam();
+    TJPEGImage picture = Loaded(c.file, keep); // the header is sound
+    ASSERT_EQ(picture.Width(), 64);
+    ASSERT_EQ(picture.Height(), 48);
+    const QImage expected = c.shows ? ReadReference(c.shows) : Filled(64, 48, kBlack);
+
+    QImage first = Filled(64, 48, kMagenta);
+    try {
+        picture.Draw(first, first.rect(), 32);
+        FAIL() << "no failure";
+    } catch (const EJPEG& e) {
+        EXPECT_EQ(e.Code(), c.code);
+    }
+    EXPECT_EQ(Difference(first, expected), "");
+
+    for (int display : {32, 32, 8}) {
+        QImage later = Filled(64, 48, kMagenta);
+        EXPECT_NO_THROW(picture.Draw(later, later.rect(), display));
+        if (display == 32) {
+            EXPECT_EQ(Difference(later, expected), "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, JpegDrawFailures,
+    testing::Combine(testing::Values(
+                         // Fails as decoding starts: nothing decoded.
+                         TDrawFailure{"undefined_huffman_table.jpg", JERR_NO_HUFF_TABLE, nullptr},
+                         // A progressive file is read whole before any row comes out.
+                         TDrawFailure{"bad_progression.jpg", JERR_BAD_PROGRESSION, nullptr},
+                         // Fails after the last row: the whole picture was decoded.
+                         TDrawFailure{"frame_after_image.jpg", JERR_SOF_DUPLICATE,
+                                      "baseline_420.ppm"}),
+                     testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<TDrawFailure, bool>>& info) {
+        std::string name = std::get<0>(info.param).file;
+        return name.substr(0, name.find('.')) + (std::get<1>(info.param) ? "_kept" : "_streamed");
+    });
+
+TEST(JpegMemory, AHugeProgressivePictureIsRefusedInsteadOfExhaustingMemory) {
+    // All scans of a progressive picture are held before any row comes out; 65,000 × 65,000
+    // pixels would need gigabytes.
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "streamed");
+        TJPEGImage picture = Loaded("huge_progressive.jpg", keep);
+        EXPECT_EQ(picture.Width(), 65000);
+        EXPECT_EQ(picture.Height(), 65000);
+        QImage target = Filled(40, 30, kMagenta);
+        try {
+            picture.Draw(target, target.rect(), 32);
+            FAIL() << "no failure";
+        } catch (const EJPEG& e) {
+            EXPECT_EQ(e.Code(), JERR_NO_BACKING_STORE);
+        }
+        EXPECT_EQ(Difference(target, Filled(40, 30, kBlack)), "");
+    }
+}
+
+// --- Stretching and clipping -------------------------------------------------------------------
+
+struct TStretchCase {
+    const char* name;
+    QSize target;
+    QRect rect;
+    int display;
+};
+
+void PrintTo(const TStretchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class JpegStretches : public testing::TestWithParam<std::tuple<TStretchCase, bool>> {};
+
+TEST_P(JpegStretches, EqualsSamplingTheFullDecodeInsideTheRectOnly) {
+    const auto& [c, keep] = GetParam();
+    TJPEGImage picture = Loaded("baseline_420.jpg", keep);
+    const QImage full =
+        ReadReference(c.display <= 8 ? "baseline_420.quantised.ppm" : "baseline_420.ppm");
+    const QImage sampled = Sampled(full, c.rect.width(), c.rect.height());
+
+    QImage expected = Filled(c.target.width(), c.target.height(), kMagenta);
+    for (int y = 0; y < c.rect.height(); ++y)
+        for (int x = 0; x < c.rect.width(); ++x)
+            if (expected.rect().contains(c.rect.left() + x, c.rect.top() + y))
+                expected.setPixel(c.rect.left() + x, c.rect.top() + y, sampled.pixel(x, y));
+
+    for (int round = 0; round < 2; ++round) {
+        QImage target = Filled(c.target.width(), c.target.height(), kMagenta);
+        picture.Draw(target, c.rect, c.display);
+        EXPECT_EQ(Difference(target, expected), "") << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rects, JpegStretches,
+    testing::Combine(
+        testing::Values(TStretchCase{"larger", {150, 100}, {0, 0, 150, 100}, 32},
+                        TStretchCase{"smaller", {20, 13}, {0, 0, 20, 13}, 32},
+                        TStretchCase{"wider_and_flatter", {200, 20}, {0, 0, 200, 20}, 32},
+                        TStretchCase{"inside_a_larger_target", {90, 70}, {7, 5, 70, 33}, 32},
+                        TStretchCase{
+                            "reaching_out_on_all_sides", {50, 40}, {-30, -20, 110, 90}, 32},
+                        TStretchCase{"partly_left_and_above", {50, 40}, {-3, -60, 40, 80}, 32},
+                        TStretchCase{"quantised_larger", {100, 90}, {0, 0, 100, 90}, 8},
+                        TStretchCase{"quantised_smaller", {30, 20}, {0, 0, 30, 20}, 8}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<TStretchCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "_kept" : "_streamed");
+    });
+
+TEST(JpegDraw, NothingIsDrawnIntoAnEmptyOrInvisibleRect) {
+    const QRect rects[] = {
+        {0, 0, 0, 10}, {0, 0, 10, 0}, {5, 5, -3, 4}, {40, 0, 10, 10}, {-20, -20, 20, 20}};
+    for (const QRect& rect : rects) {
+        // A picture whose data fails shows that nothing was even decoded: no failure either.
+        TJPEGImage picture = Loaded("undefined_huffman_table.jpg");
+        QImage target = Filled(32, 24, kMagenta);
+        EXPECT_NO_THROW(picture.Draw(target, rect, 32));
+        EXPECT_EQ(Difference(target, Filled(32, 24, kMagenta)), "");
+    }
+}
+
+TEST(JpegDraw, OtherTargetFormatsGetTheSamePixels) {
+    const QImage reference = ReadReference("baseline_444.ppm");
+    for (QImage::Format format :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32, QImage::Format_RGB888}) {
+        SCOPED_TRACE(format);
+        TJPEGImage picture = Loaded("baseline_444.jpg");
+        QImage target = Filled(80, 60, kMagenta, format);
+        picture.Draw(target, QRect(8, 6, 64, 48), 32);
+        EXPECT_EQ(target.pixel(7, 6), kMagenta);
+        EXPECT_EQ(target.pixel(72, 30), kMagenta);
+        EXPECT_EQ(Difference(target.copy(8, 6, 64, 48), reference), "");
+        EXPECT_EQ(qAlpha(target.pixel(40, 30)), 255);
+    }
+}
+
+TEST(JpegDraw, AnUnloadedPictureIsEmptyAndDrawsNothing) {
+    TJPEGImage picture;
+    EXPECT_TRUE(picture.Empty());
+    EXPECT_EQ(picture.BitsPerPixel(), 0);
+    QImage target = Filled(8, 8, kMagenta);
+    picture.Draw(target, target.rect(), 32);
+    EXPECT_EQ(Difference(target, Filled(8, 8, kMagenta)), "");
+}
+
+} // namespace

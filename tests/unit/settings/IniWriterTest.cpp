@@ -1,0 +1,374 @@
+#include "TempFolder.h"
+#include "errors/Exception.h"
+#include "settings/IniFile.h"
+
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Described(const std::string& text) {
+    std::string shown;
+    for (char c : text)
+        shown += c == '\r'   ? std::string("\\r")
+                 : c == '\n' ? std::string("\\n\n")
+                             : std::string(1, c);
+    return shown;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+struct Edit {
+    const char* what;
+    std::string before;
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+};
+
+// Every line the write does not change stays byte for byte.
+const Edit Edits[] = {
+    {"changed key keeps its place, the user's spelling and the line end",
+     "; my settings\r\n\r\n[SYSTEM]\r\n  LANGUAGE = 0 \r\npath=/home\r\n[Other]\r\nx=1\r\n",
+     "system", "Language", "1",
+     "; my settings\r\n\r\n[SYSTEM]\r\nLANGUAGE=1\r\npath=/home\r\n[Other]\r\nx=1\r\n"},
+    {"new key after the last key line of its section", "[a]\nx=1\n; note\n\n[b]\ny=2\n", "a", "z",
+     "3", "[a]\nx=1\nz=3\n; note\n\n[b]\ny=2\n"},
+    {"new key in a section without keys", "[a]\n; only a note\n[b]\n", "a", "k", "v",
+     "[a]\nk=v\n; only a note\n[b]\n"},
+    {"new key in a last section without a final line end", "[a]\nx=1", "a", "k", "v",
+     "[a]\nx=1\nk=v\n"},
+    {"new section at the end, in the file's line end style", "[a]\r\nx=1\r\n", "b", "k", "v",
+     "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+    {"new section after a last line without its end", "[a]\r\nx=1", "b", "k", "v",
+     "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+    {"CR line ends are kept and used", "[a]\rx=1\r", "a", "y", "2", "[a]\rx=1\ry=2\r"},
+    {"first of duplicate sections is changed", "[s]\nk=1\n[S]\nk=2\n", "s", "k", "3",
+     "[s]\nk=3\n[S]\nk=2\n"},
+    {"first of duplicate keys is changed", "[s]\nk=1\nk=2\n", "s", "K", "3", "[s]\nk=3\nk=2\n"},
+    {"lines before the first section stay", "stray\n;c\n[s]\nk=1\n", "s", "k", "2",
+     "stray\n;c\n[s]\nk=2\n"},
+    {"byte-order mark stays", "\xEF\xBB\xBF[s]\nk=1\n", "s", "k", "2", "\xEF\xBB\xBF[s]\nk=2\n"},
+    {"section header without ] stays", "[s\nk=1\n", "s", "j", "2", "[s\nk=1\nj=2\n"},
+    {"value holding = is written whole", "[File Path]\n", "File Path", "0", "/a=b/c.jpg",
+     "[File Path]\n0=/a=b/c.jpg\n"},
+    {"empty value", "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
+    {"line without = becomes a key line", "[s]\nlonely\n", "s", "lonely", "1", "[s]\nlonely=1\n"},
+    {"a comment line is not a key", "[s]\n;k=1\n", "s", "k", "2", "[s]\nk=2\n;k=1\n"},
+};
+
+TEST(IniWriter, EditsTheFileAsText) {
+    for (const Edit& row : Edits) {
+        TempFolder folder;
+        const std::string path = folder.Path("ozri.ini");
+        PutFile(path, row.before);
+        TIniFile(path).WriteString(row.section, row.key, row.value);
+        EXPECT_EQ(Described(TakeFile(path)), Described(row.after)) << row.what;
+        EXPECT_EQ(TIniFile(path).ReadString(row.section, row.key, "<none>"), row.value) << row.what;
+    }
+}
+
+TEST(IniWriter, FirstStartCreatesTheFileWithOneKey) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    TIniFile(path).WriteString("Date Last Change", "0", "00.00.0000");
+    EXPECT_EQ(TakeFile(path), "[Date Last Change]\n0=00.00.0000\n");
+    EXPECT_EQ(ModeOf(path), 0666 & ~CurrentUmask());
+    EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "no temporary file is left behind";
+}
+
+TEST(IniWriter, OptionsAndListBuildTheUsualFile) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    TIniFile ini(path);
+    ini.WriteString("Date Last Change", "0", "00.00.0000");
+    ini.WriteString("system", "path", "/pictures/sea");
+    ini.WriteString("Load", "Start", "0");
+    ini.WriteString("system", "Language", "1");
+    ini.WriteString("Date Last Change", "0", "14.03.2006");
+    ini.EraseSection("File Path");
+    ini.WriteString("File Path", "0", "/pictures/sea/wave.jpg");
+    ini.WriteString("File Path", "1", "/pictures/sea/shore.bmp");
+    EXPECT_EQ(TakeFile(path), "[Date Last Change]\n0=14.03.2006\n"
+                              "[system]\npath=/pictures/sea\nLanguage=1\n"
+                              "[Load]\nStart=0\n"
+                              "[File Path]\n0=/pictures/sea/wave.jpg\n1=/pictures/sea/shore.bmp\n");
+}
+
+TEST(IniWriter, ValuesReadBackAsWritten) {
+    const std::string values[] = {" leading blank",
+                                  "trailing blank ",
+                                  "\ttab\t",
+                                  "'single'",
+                                  "\"double\"",
+                                  "\"",
+                                  "'",
+                                  "a \"b\" c",
+                                  "",
+                                  "=",
+                                  ";semi",
+                                  "[not a section]"};
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    TIniFile ini(path);
+    for (const std::string& value : values) {
+        ini.WriteString("s", "k", value);
+        EXPECT_EQ(ini.ReadString("s", "k", "<none>"), value) << '"' << value << '"';
+    }
+    Lines lines;
+    ini.ReadSectionValues("s", lines);
+    EXPECT_EQ(lines, Lines{"k=[not a section]"});
+}
+
+TEST(IniWriter, LineBreakInAValueCannotAddLines) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    TIniFile ini(path);
+    ini.WriteString("File Path", "0", "/pics/x.jpg\n[Load]\nStart=1");
+    ini.WriteString("File Path", "1", "/pics/y.jpg\rz=1");
+    EXPECT_EQ(TakeFile(path), "[File Path]\n0=/pics/x.jpg\n1=/pics/y.jpg\n");
+    EXPECT_EQ(ini.ReadString("Load", "Start", "none"), "none");
+}
+
+TEST(IniWriter, EraseSectionRemovesItsHeaderAndKeysOnly) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    PutFile(path, "[system]\npath=/x\n"
+                  "[File Path]\n0=/a.jpg\n; hand-written note\n\n1=/b.jpg\n"
+                  "[Load]\nStart=1\n"
+                  "[file path]\n0=/old.jpg\n");
+    TIniFile ini(path);
+    ini.EraseSection("FILE PATH");
+    EXPECT_EQ(TakeFile(path), "[system]\npath=/x\n; hand-written note\n\n[Load]\nStart=1\n");
+    Lines lines{"stale"};
+    ini.ReadSectionValues("File Path", lines);
+    EXPECT_TRUE(lines.empty()) << "no older copy of the section may come to light";
+}
+
+TEST(IniWriter, EraseOfAMissingSectionChangesNothing) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    const std::string text = "[system]\r\npath=/x";
+    PutFile(path, text);
+    TIniFile(path).EraseSection("File Path");
+    EXPECT_EQ(TakeFile(path), text);
+
+    const std::string missing = folder.Path("other.ini");
+    TIniFile(missing).EraseSection("File Path");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(IniWriter, DeleteKeyRemovesTheKeyLine) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    PutFile(path, "[s]\nk=1\nj=2\nK=3\n[t]\nk=4\n");
+    TIniFile ini(path);
+    ini.DeleteKey("S", "k");
+    EXPECT_EQ(TakeFile(path), "[s]\nj=2\n[t]\nk=4\n");
+    ini.DeleteKey("s", "missing");
+    ini.DeleteKey("missing", "k");
+    EXPECT_EQ(TakeFile(path), "[s]\nj=2\n[t]\nk=4\n");
+
+    const std::string missing = folder.Path("other.ini");
+    EXPECT_NO_THROW(TIniFile(missing).DeleteKey("s", "k"));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(IniWriter, DeleteListEntryRemovesOneKeyPerCall) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    PutFile(path, "[Last File Path]\n0=/p/b.jpg\n"
+                  "[File Path]\n0=/p/a.jpg\n1=/p/b.jpg\n2=/p/c.jpg\n3=/p/d.jpg\n4=/p/e.jpg\n");
+    TIniFile ini(path);
+    ini.DeleteListEntry("/p/b.jpg");
+    ini.DeleteListEntry("/p/c.jpg");
+    Lines lines;
+    ini.ReadSectionValues("File Path", lines);
+    EXPECT_EQ(lines, (Lines{"0=/p/a.jpg", "3=/p/d.jpg", "4=/p/e.jpg"}));
+    EXPECT_EQ(ini.ReadString("Last File Path", "0", ""), "/p/b.jpg") << "other sections stay";
+}
+
+TEST(IniWriter, DeleteListEntryOfDuplicatesRemovesTheFirstOnly) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    PutFile(path, "[File Path]\n5=/p/a.jpg\n2=/p/x.jpg\n0=/p/a.jpg\n");
+    TIniFile ini(path);
+    ini.DeleteListEntry("/p/a.jpg");
+    EXPECT_EQ(TakeFile(path), "[File Path]\n2=/p/x.jpg\n0=/p/a.jpg\n");
+}
+
+TEST(IniWriter, DeleteListEntryWithoutAMatchLeavesTheFileAlone) {
+    const char* const paths[] = {"/p/A.jpg", "/p/a.jpg ", "/p/a", "", "/p/other.jpg"};
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    const std::string text = "[File Path]\r\n0=/p/a.jpg\r\n1= /p/b.jpg\r\n[x]\r\n0=/p/other.jpg";
+    PutFile(path, text);
+    for (const char* entry : paths) {
+        TIniFile(path).DeleteListEntry(entry);
+        EXPECT_EQ(TakeFile(path), text) << entry;
+    }
+    TIniFile(path).DeleteListEntry("/p/b.jpg");
+    EXPECT_EQ(TakeFile(path), "[File Path]\r\n0=/p/a.jpg\r\n[x]\r\n0=/p/other.jpg")
+        << "a value compares as it reads, blanks trimmed";
+}
+
+TEST(IniWriter, SymbolicLinkIsFollowedAndKept) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.Path("real"));
+    const std::string target = folder.Path("real/settings.ini");
+    const std::string link = folder.Path("ozri.ini");
+    PutFile(target, "[s]\nk=1\n");
+    std::filesystem::create_symlink("real/settings.ini", link);
+
+    TIniFile(link).WriteString("s", "k", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TakeFile(target), "[s]\nk=2\n");
+
+    // A link whose target does not exist yet: the target is created.
+    const std::string dangling = folder.Path("dangling.ini");
+    std::filesystem::create_symlink("real/new.ini", dangling);
+    TIniFile(dangling).WriteString("s", "k", "3");
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(TakeFile(folder.Path("real/new.ini")), "[s]\nk=3\n");
+    EXPECT_EQ(folder.Entries(), (Lines{"dangling.ini", "ozri.ini", "real"}));
+}
+
+TEST(IniWriter, PermissionsAreKept) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    PutFile(path, "[s]\nk=1\n");
+    for (mode_t mode : {mode_t{0640}, mode_t{0600}, mode_t{0604}, mode_t{0664}}) {
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        TIniFile(path).WriteString("s", "k", std::to_string(mode));
+        EXPECT_EQ(ModeOf(path), mode);
+    }
+}
+
+class ReadOnlyFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PutFile(path, text);
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    }
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    const std::string text = "[system]\nLanguage=1\n[File Path]\n0=/p/a.jpg\n1=/p/b.jpg\n";
+};
+
+TEST_F(ReadOnlyFile, ReadsWork) {
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("system", "Language", 0), 1);
+    Lines lines;
+    ini.ReadSectionValues("File Path", lines);
+    EXPECT_EQ(lines, (Lines{"0=/p/a.jpg", "1=/p/b.jpg"}));
+}
+
+TEST_F(ReadOnlyFile, WritesAreRefusedWithThePath) {
+    TIniFile ini(path);
+    const std::function<void()> writes[] = {
+        [&] { ini.WriteString("system", "Language", "0"); },
+        [&] { ini.WriteString("system", "Language", "1"); },
+        [&] { ini.WriteString("new", "key", "value"); },
+        [&] { ini.EraseSection("File Path"); },
+        [&] { ini.EraseSection("missing"); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "a write to a read-only file succeeded";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(e.Message(), "Unable to write to " + path);
+        }
+    }
+    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"});
+}
+
+TEST_F(ReadOnlyFile, DeletionsFailSilently) {
+    TIniFile ini(path);
+    EXPECT_NO_THROW(ini.DeleteKey("File Path", "0"));
+    EXPECT_NO_THROW(ini.DeleteListEntry("/p/b.jpg"));
+    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ModeOf(path), 0444);
+}
+
+TEST(IniWriter, MissingFolderRefusesWrites) {
+    TempFolder folder;
+    const std::string path = folder.Path("gone/ozri.ini");
+    TIniFile ini(path);
+    try {
+        ini.WriteString("Date Last Change", "0", "00.00.0000");
+        ADD_FAILURE() << "a write into a missing folder succeeded";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + path);
+    }
+    EXPECT_THROW(ini.EraseSection("File Path"), EIniFileException);
+    EXPECT_NO_THROW(ini.DeleteKey("File Path", "0"));
+    EXPECT_NO_THROW(ini.DeleteListEntry("/p/a.jpg"));
+    EXPECT_EQ(ini.ReadString("Date Last Change", "0", "00.00.0000"), "00.00.0000");
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+// A file size limit makes the write of the temporary stop part-way, as a full disk does.
+TEST(IniWriter, WriteThatStopsPartWayLeavesTheFileAsItWas) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    const std::string text = "[File Path]\n0=/p/a.jpg\n";
+    PutFile(path, text);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = text.size() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        TIniFile(path).WriteString("File Path", "1", std::string(100, 'x'));
+    } catch (const EIniFileException& e) {
+        message = e.Message();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Unable to write to " + path);
+    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "the temporary file is removed";
+}
+
+TEST(IniWriter, FolderInPlaceOfTheFileRefusesWrites) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    std::filesystem::create_directory(path);
+    EXPECT_THROW(TIniFile(path).WriteString("s", "k", "v"), EIniFileException);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"});
+}
+
+TEST(IniWriter, EveryWriteWorksOnTheFileAsItIsNow) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    TIniFile ini(path);
+    ini.WriteString("s", "a", "1");
+    PutFile(path, "[s]\na=1\n; added by hand\n[t]\nb=2\n");
+    ini.WriteString("t", "c", "3");
+    EXPECT_EQ(TakeFile(path), "[s]\na=1\n; added by hand\n[t]\nb=2\nc=3\n");
+}
+
+} // namespace
