@@ -1,3 +1,4 @@
+#include "graphics/Bitmap.h"
 #include "resources/Resources.h"
 #include "tests/ui/support/WidgetTest.h"
 
@@ -27,6 +28,18 @@ TEST_F(ResourcesTest, ErrorPictureIsAn8BitBitmapWithAFullPalette) {
     EXPECT_EQ(picture.size(), QSize(354, 268));
     EXPECT_EQ(picture.format(), QImage::Format_Indexed8);
     EXPECT_EQ(picture.colorCount(), 256);
+}
+
+TEST_F(ResourcesTest, ErrorPictureReadsAsOurOwnBitmap) {
+    TBitmap bitmap;
+    bitmap.LoadFromBytes(ErrorPictureBytes());
+    EXPECT_EQ(bitmap.Width(), 354);
+    EXPECT_EQ(bitmap.Height(), 268);
+    EXPECT_EQ(bitmap.BitsPerPixel(), 8);
+    QImage preview(200, 150, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    bitmap.Draw(preview, preview.rect(), 32);
+    EXPECT_NE(preview.pixel(100, 75), qRgb(255, 255, 255));
 }
 
 TEST_F(ResourcesTest, IconAndGlyphHaveTheirSizes) {
