@@ -14,7 +14,6 @@
 #include "toolkit/Events.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QString>
@@ -43,12 +42,13 @@ public:
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& hint) {
         hint_ = hint;
-        this->setToolTip(QString::fromStdString(hint));
+        UpdateToolTip();
     }
     // Whether the hint pops up while the mouse rests on the control (off at creation).
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool show) {
         showHint_ = show;
+        UpdateToolTip();
         if (!show && QToolTip::isVisible())
             QToolTip::hideText();
     }
@@ -57,14 +57,6 @@ public:
     TKeyEvent OnKeyUp;
 
 protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::ToolTip && (!showHint_ || hint_.empty())) {
-            e->ignore();
-            return true;
-        }
-        return Widget::event(e);
-    }
-
     void focusOutEvent(QFocusEvent* e) override {
         Widget::focusOutEvent(e);
         if (OnExit && FocusStayedInWindow(this))
@@ -81,6 +73,12 @@ protected:
     }
 
 private:
+    // Qt shows a widget's tool tip from several places (a list shows it over its viewport), so
+    // the tip holds the hint only while the hint is switched on.
+    void UpdateToolTip() {
+        this->setToolTip(showHint_ ? QString::fromStdString(hint_) : QString());
+    }
+
     std::string hint_;
     bool showHint_ = false;
 };

@@ -156,8 +156,14 @@ TEST_F(ControlsTest, HintShowsOnlyWhenSwitchedOn) {
     QHelpEvent hidden(QEvent::ToolTip, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(list, &hidden);
     EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(list->toolTip().isEmpty());
     list->SetShowHint(true);
     EXPECT_EQ(list->toolTip(), QString("/pictures/a.jpg"));
+    list->SetHint("/pictures/b.jpg");
+    EXPECT_EQ(list->toolTip(), QString("/pictures/b.jpg"));
+    list->SetShowHint(false);
+    EXPECT_TRUE(list->toolTip().isEmpty());
+    EXPECT_EQ(list->Hint(), "/pictures/b.jpg");
 }
 
 struct IndexCase {
