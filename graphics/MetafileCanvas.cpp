@@ -748,7 +748,10 @@ void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::ve
     QFontMetricsF metrics(font);
 
     double stretch = xs / ys;
-    if (s.font.width > 0 && metrics.averageCharWidth() > 0)
+    // A width asks for glyphs narrower or wider than the face's own average. Some writers
+    // store widths as large as the height for ordinary text, so widths beyond the height are
+    // not followed.
+    if (s.font.width > 0 && s.font.width <= std::abs(height) && metrics.averageCharWidth() > 0)
         stretch = s.font.width * xs / metrics.averageCharWidth();
     if (!std::isfinite(stretch) || stretch <= 0.01 || stretch > 100)
         stretch = 1;
