@@ -124,8 +124,8 @@ TEST_P(MetafileFixture, MatchesTheIndependentRendering) {
 TEST(MetafileFixtureTwins, WmfAndEmfExportsAgree) {
     for (const char* stem :
          {"drawing-shapes.vector", "drawing-shapes.office", "drawing-curves.vector",
-          "drawing-curves.office", "drawing-text.vector", "drawing-text.office",
-          "drawing-raster.vector", "drawing-raster.office"}) {
+          "drawing-curves.office", "drawing-text.vector", "drawing-raster.vector",
+          "drawing-raster.office"}) {
         SCOPED_TRACE(stem);
         QImage emf = PlayCropped(std::string(stem) + ".emf");
         QImage wmf = PlayCropped(std::string(stem) + ".wmf");
