@@ -10,6 +10,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxSavedStates = 1024;
+constexpr double kMaxDashedExtent = 1 << 16;
+constexpr double kMaxImageExtent = 1 << 20;
 
 // Millimetres per logical unit of the metric mapping modes.
 double MmPerUnit(int mode) {
@@ -130,8 +132,11 @@ void TMetafileCanvas::SetViewportExt(QPointF e) {
 }
 
 void TMetafileCanvas::SetWorld(const QTransform& t) {
-    if (!t.isInvertible() || !std::isfinite(t.m11()) || !std::isfinite(t.m22()) ||
-        !std::isfinite(t.dx()) || !std::isfinite(t.dy()))
+    for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) {
+        if (!std::isfinite(v) || std::abs(v) > 1e9)
+            return;
+    }
+    if (!t.isInvertible())
         return;
     state_.world = t;
     MappingChanged();
@@ -197,24 +202,40 @@ void TMetafileCanvas::ApplyClip() {
 }
 
 namespace {
-QRegion RegionOf(const QTransform& t, const QRectF& r) {
+bool Finite(const QRectF& r) {
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
+}
+
+// The region of pixels a mapped rectangle covers, within `limit` (the target rectangle): huge
+// or skewed rectangles are cut down before their scan lines are built.
+QRegion RegionOf(const QTransform& t, const QRectF& r, const QRect& limit) {
+    QRectF lim = QRectF(limit).adjusted(-2, -2, 2, 2);
     if (t.type() <= QTransform::TxScale) {
         QRectF m = t.mapRect(r.normalized());
+        if (!Finite(m))
+            return {};
+        m = m & lim;
+        if (m.isEmpty())
+            return {};
         return QRegion(
             QRect(QPoint(int(std::lround(m.left())), int(std::lround(m.top()))),
                   QPoint(int(std::lround(m.right())) - 1, int(std::lround(m.bottom())) - 1)));
     }
-    return QRegion(t.map(QPolygonF(r.normalized())).toPolygon());
+    QPolygonF p = t.map(QPolygonF(r.normalized()));
+    if (!Finite(p.boundingRect()))
+        return {};
+    return QRegion(p.intersected(QPolygonF(lim)).toPolygon());
 }
 } // namespace
 
 void TMetafileCanvas::IntersectClipRect(QRectF r) {
-    state_.clip = ClipOrDefault() & RegionOf(full_, r);
+    state_.clip = ClipOrDefault() & RegionOf(full_, r, targetRect_);
     ApplyClip();
 }
 
 void TMetafileCanvas::ExcludeClipRect(QRectF r) {
-    state_.clip = ClipOrDefault() - RegionOf(full_, r);
+    state_.clip = ClipOrDefault() - RegionOf(full_, r, targetRect_);
     ApplyClip();
 }
 
@@ -230,7 +251,7 @@ void TMetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int
     QRegion target;
     const QTransform& t = logical ? full_ : deviceToTarget_;
     for (const QRect& r : *region)
-        target += RegionOf(t, QRectF(r));
+        target += RegionOf(t, QRectF(r), targetRect_);
     QRegion current = ClipOrDefault();
     switch (mode) {
     case kRgnAnd:
@@ -268,8 +289,13 @@ void TMetafileCanvas::SelectClipPath(int mode) {
     path_ = QPainterPath();
     pathOpen_ = figureOpen_ = false;
     QRegion region;
-    for (const QPolygonF& poly : p.toFillPolygons())
-        region ^= QRegion(poly.toPolygon(), p.fillRule());
+    if (Finite(p.boundingRect())) {
+        QPainterPath limit;
+        limit.addRect(QRectF(targetRect_).adjusted(-2, -2, 2, 2));
+        p = p.intersected(limit);
+        for (const QPolygonF& poly : p.toFillPolygons())
+            region ^= QRegion(poly.toPolygon(), p.fillRule());
+    }
     QRegion current = ClipOrDefault();
     switch (mode) {
     case kRgnAnd:
@@ -306,7 +332,7 @@ void TMetafileCanvas::Include(const QRectF& r) {
 }
 
 void TMetafileCanvas::Fill(const QPainterPath& target, const TBrush& brush) {
-    if (brush.style == kBsNull || state_.rop2 == kR2Nop)
+    if (brush.style == kBsNull || state_.rop2 == kR2Nop || !Finite(target.boundingRect()))
         return;
     if (!painter_) {
         Include(target.boundingRect());
@@ -397,6 +423,12 @@ void TMetafileCanvas::Stroke(const QPainterPath& target) {
     if (state_.pen.style == kPsNull || state_.rop2 == kR2Nop)
         return;
     QPen pen = MakePen();
+    QRectF extent = target.boundingRect();
+    if (!Finite(extent))
+        return;
+    // Dashes along a path far larger than the target would be counted in the millions.
+    if (extent.width() > kMaxDashedExtent || extent.height() > kMaxDashedExtent)
+        pen.setStyle(Qt::SolidLine);
     if (!painter_) {
         double w = pen.widthF() / 2 + 1;
         Include(target.boundingRect().adjusted(-w, -w, w, w));
@@ -742,7 +774,7 @@ void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::ve
         if (m.height() > 0)
             pixels = pixels * 100 / (m.ascent() + m.descent());
     }
-    if (!std::isfinite(pixels) || pixels < 0.5 || pixels > 20000)
+    if (!std::isfinite(pixels) || pixels < 0.5 || pixels > 4096)
         return;
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
     QFontMetricsF metrics(font);
@@ -784,6 +816,9 @@ void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::ve
 
     QTransform local;
     QPointF origin = Dev(reference);
+    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
+        std::abs(origin.x()) > kMaxImageExtent || std::abs(origin.y()) > kMaxImageExtent)
+        return;
     local.translate(origin.x(), origin.y());
     local.rotate(angle);
     local.scale(stretch, 1);
@@ -841,6 +876,8 @@ void TMetafileCanvas::StretchImage(QRectF dest, const QImage& image, std::uint32
     p.addRect(dest.normalized());
     QPainterPath target = ToTarget(p);
     QRectF box = target.boundingRect();
+    if (!Finite(box) || box.width() > kMaxImageExtent || box.height() > kMaxImageExtent)
+        return;
     if (!painter_) {
         Include(box);
         return;
