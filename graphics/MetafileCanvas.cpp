@@ -743,7 +743,9 @@ void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::ve
         bk.color = s.bkColor;
         Fill(ToTarget(p), bk);
     }
-    if (text.isEmpty())
+    // Glyph indices name glyphs of the recording system's font file, which is not ours:
+    // such text is left out rather than drawn as wrong characters.
+    if (text.isEmpty() || (options & kEtoGlyphIndex))
         return;
     bool updateCp = s.textAlign & kTaUpdateCp;
     if (updateCp)

@@ -41,7 +41,7 @@ enum PenStyle { kPsSolid = 0, kPsDash, kPsDot, kPsDashDot, kPsDashDotDot, kPsNul
 enum BrushStyle { kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3, kBsDibPattern = 5 };
 enum RegionMode { kRgnAnd = 1, kRgnOr, kRgnXor, kRgnDiff, kRgnCopy };
 enum TextAlign { kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24 };
-enum TextOptions { kEtoOpaque = 2, kEtoClipped = 4 };
+enum TextOptions { kEtoOpaque = 2, kEtoClipped = 4, kEtoGlyphIndex = 0x10 };
 enum Rop2 { kR2Black = 1, kR2Not = 6, kR2XorPen = 7, kR2Nop = 11, kR2CopyPen = 13, kR2White = 16 };
 
 constexpr std::uint32_t kSrcCopy = 0x00CC0020;
