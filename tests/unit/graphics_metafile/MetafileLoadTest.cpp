@@ -241,3 +241,23 @@ TEST(MetafileDamage, EveryTruncationLoadsOrFailsCleanly) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MetafileDamage, HugeRotatedClipRectangleStaysBounded) {
+    // A clip rectangle of ±2·10⁹ units under a 45° world transform: its region is cut to the
+    // target instead of being built scan line by scan line. Fills inside it still draw.
+    const std::int64_t kCos = 0x3F3504F3;      // 0.7071 as a float
+    const std::int64_t kMinusSin = 0xBF3504F3; // -0.7071
+    TEmfBuilder b;
+    b.NullPen()
+        .Brush(1, 0, Rgb(255, 0, 0))
+        .Select(1)
+        .Rec(35, {kCos, kCos, kMinusSin, kCos, 0, 0})
+        .Rec(30, {-2000000000, -2000000000, 2000000000, 2000000000})
+        .Rec(35, {0x3F800000, 0, 0, 0x3F800000, 0, 0})
+        .Rectangle(0, 0, 100, 100);
+    EXPECT_EQ(At(Play(b.Bytes()), 50, 50), 0xFFFF0000u);
+}
+
+} // namespace
