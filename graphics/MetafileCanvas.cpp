@@ -1,0 +1,991 @@
+#include "graphics/MetafileCanvas.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+namespace mf {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxSavedStates = 1024;
+constexpr double kMaxDashedExtent = 1 << 16;
+constexpr double kMaxImageExtent = 1 << 20;
+
+// Millimetres per logical unit of the metric mapping modes.
+double MmPerUnit(int mode) {
+    switch (mode) {
+    case kMmLoMetric:
+        return 0.1;
+    case kMmHiMetric:
+        return 0.01;
+    case kMmLoEnglish:
+        return 0.254;
+    case kMmHiEnglish:
+        return 0.0254;
+    case kMmTwips:
+        return 25.4 / 1440.0;
+    default:
+        return 0;
+    }
+}
+
+Qt::BrushStyle HatchStyle(int hatch) {
+    switch (hatch) {
+    case 0:
+        return Qt::HorPattern;
+    case 1:
+        return Qt::VerPattern;
+    case 2:
+        return Qt::FDiagPattern;
+    case 3:
+        return Qt::BDiagPattern;
+    case 4:
+        return Qt::CrossPattern;
+    default:
+        return Qt::DiagCrossPattern;
+    }
+}
+
+// The angle of `p` on the ellipse in `r`, degrees counter-clockwise as QPainterPath counts.
+double EllipseAngle(const QRectF& r, QPointF p) {
+    QPointF c = r.center();
+    double rx = std::max(r.width() / 2, 1e-9), ry = std::max(r.height() / 2, 1e-9);
+    return std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx) * 180 / kPi;
+}
+
+QString FontFamilyFor(const TFont& font) {
+    QString face = font.face.trimmed();
+    if (!face.isEmpty())
+        return face;
+    switch (font.pitchAndFamily & 0xF0) {
+    case 0x10:
+        return QStringLiteral("Serif");
+    case 0x30:
+        return QStringLiteral("Monospace");
+    default:
+        return QStringLiteral("Sans Serif");
+    }
+}
+
+QFont::StyleHint StyleHintFor(const TFont& font) {
+    switch (font.pitchAndFamily & 0xF0) {
+    case 0x10:
+        return QFont::Serif;
+    case 0x30:
+        return QFont::Monospace;
+    case 0x40:
+        return QFont::Cursive;
+    case 0x50:
+        return QFont::Decorative;
+    default:
+        return QFont::SansSerif;
+    }
+}
+
+} // namespace
+
+QColor ColorRef(std::uint32_t value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+TMetafileCanvas::TMetafileCanvas(QPainter* painter, const QTransform& deviceToTarget,
+                                 const QRect& targetRect, QPointF deviceUnitsPerMm)
+    : painter_(painter), deviceToTarget_(deviceToTarget), targetRect_(targetRect),
+      unitsPerMm_(deviceUnitsPerMm) {
+    MappingChanged();
+    ApplyClip();
+}
+
+// ---------------------------------------------------------------------------------- mapping
+
+void TMetafileCanvas::SetMapMode(int mode) {
+    if (mode < kMmText || mode > kMmAnisotropic)
+        return;
+    state_.mapMode = mode;
+    MappingChanged();
+}
+
+void TMetafileCanvas::SetWindowOrg(QPointF p) {
+    state_.windowOrg = p;
+    MappingChanged();
+}
+
+void TMetafileCanvas::SetWindowExt(QPointF e) {
+    if (e.x() == 0 || e.y() == 0)
+        return;
+    state_.windowExt = e;
+    MappingChanged();
+}
+
+void TMetafileCanvas::SetViewportOrg(QPointF p) {
+    state_.viewportOrg = p;
+    MappingChanged();
+}
+
+void TMetafileCanvas::SetViewportExt(QPointF e) {
+    if (e.x() == 0 || e.y() == 0)
+        return;
+    state_.viewportExt = e;
+    MappingChanged();
+}
+
+void TMetafileCanvas::SetWorld(const QTransform& t) {
+    for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) {
+        if (!std::isfinite(v) || std::abs(v) > 1e9)
+            return;
+    }
+    if (!t.isInvertible())
+        return;
+    state_.world = t;
+    MappingChanged();
+}
+
+void TMetafileCanvas::MappingChanged() {
+    const TDcState& s = state_;
+    double sx = 1, sy = 1;
+    if (s.mapMode == kMmIsotropic || s.mapMode == kMmAnisotropic) {
+        sx = s.viewportExt.x() / s.windowExt.x();
+        sy = s.viewportExt.y() / s.windowExt.y();
+        if (s.mapMode == kMmIsotropic) {
+            double m = std::min(std::abs(sx), std::abs(sy));
+            sx = sx < 0 ? -m : m;
+            sy = sy < 0 ? -m : m;
+        }
+    } else if (double mm = MmPerUnit(s.mapMode); mm > 0) {
+        sx = mm * unitsPerMm_.x();
+        sy = -mm * unitsPerMm_.y();
+    }
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx == 0 || sy == 0)
+        sx = sy = 1;
+    page_ = QTransform(sx, 0, 0, sy, s.viewportOrg.x() - s.windowOrg.x() * sx,
+                       s.viewportOrg.y() - s.windowOrg.y() * sy);
+    full_ = s.world * page_ * deviceToTarget_;
+}
+
+double TMetafileCanvas::LogicalScale() const {
+    return std::sqrt(std::abs(full_.determinant()));
+}
+
+// ---------------------------------------------------------------------------- saved states
+
+int TMetafileCanvas::Save() {
+    if (saved_.size() >= kMaxSavedStates)
+        saved_.erase(saved_.begin());
+    saved_.push_back(state_);
+    return int(saved_.size());
+}
+
+bool TMetafileCanvas::Restore(int which) {
+    int count = int(saved_.size());
+    int index = which < 0 ? count + which : which - 1;
+    if (which == 0 || index < 0 || index >= count)
+        return false;
+    state_ = saved_[std::size_t(index)];
+    saved_.resize(std::size_t(index));
+    MappingChanged();
+    ApplyClip();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- clipping
+
+QRegion TMetafileCanvas::ClipOrDefault() const {
+    return state_.clip ? *state_.clip : QRegion(targetRect_);
+}
+
+void TMetafileCanvas::ApplyClip() {
+    if (!painter_)
+        return;
+    painter_->setClipRegion(ClipOrDefault() & QRegion(targetRect_));
+}
+
+namespace {
+bool Finite(const QRectF& r) {
+    return std::isfinite(r.left()) && std::isfinite(r.top()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
+}
+
+// The region of pixels a mapped rectangle covers, within `limit` (the target rectangle): huge
+// or skewed rectangles are cut down before their scan lines are built.
+QRegion RegionOf(const QTransform& t, const QRectF& r, const QRect& limit) {
+    QRectF lim = QRectF(limit).adjusted(-2, -2, 2, 2);
+    if (t.type() <= QTransform::TxScale) {
+        QRectF m = t.mapRect(r.normalized());
+        if (!Finite(m))
+            return {};
+        m = m & lim;
+        if (m.isEmpty())
+            return {};
+        return QRegion(
+            QRect(QPoint(int(std::lround(m.left())), int(std::lround(m.top()))),
+                  QPoint(int(std::lround(m.right())) - 1, int(std::lround(m.bottom())) - 1)));
+    }
+    QPolygonF p = t.map(QPolygonF(r.normalized()));
+    if (!Finite(p.boundingRect()))
+        return {};
+    return QRegion(p.intersected(QPolygonF(lim)).toPolygon());
+}
+} // namespace
+
+void TMetafileCanvas::IntersectClipRect(QRectF r) {
+    state_.clip = ClipOrDefault() & RegionOf(full_, r, targetRect_);
+    ApplyClip();
+}
+
+void TMetafileCanvas::ExcludeClipRect(QRectF r) {
+    state_.clip = ClipOrDefault() - RegionOf(full_, r, targetRect_);
+    ApplyClip();
+}
+
+void TMetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int mode,
+                                       bool logical) {
+    if (!region) {
+        if (mode == kRgnCopy) {
+            state_.clip.reset();
+            ApplyClip();
+        }
+        return;
+    }
+    QRegion target;
+    const QTransform& t = logical ? full_ : deviceToTarget_;
+    for (const QRect& r : *region)
+        target += RegionOf(t, QRectF(r), targetRect_);
+    QRegion current = ClipOrDefault();
+    switch (mode) {
+    case kRgnAnd:
+        state_.clip = current & target;
+        break;
+    case kRgnOr:
+        state_.clip = current | target;
+        break;
+    case kRgnXor:
+        state_.clip = current ^ target;
+        break;
+    case kRgnDiff:
+        state_.clip = current - target;
+        break;
+    case kRgnCopy:
+        state_.clip = target;
+        break;
+    default:
+        return;
+    }
+    ApplyClip();
+}
+
+void TMetafileCanvas::OffsetClip(QPointF logicalOffset) {
+    if (!state_.clip)
+        return;
+    QPointF d = full_.map(logicalOffset) - full_.map(QPointF(0, 0));
+    state_.clip->translate(int(std::lround(d.x())), int(std::lround(d.y())));
+    ApplyClip();
+}
+
+void TMetafileCanvas::SelectClipPath(int mode) {
+    QPainterPath p = path_;
+    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    path_ = QPainterPath();
+    pathOpen_ = figureOpen_ = false;
+    QRegion region;
+    if (Finite(p.boundingRect())) {
+        QPainterPath limit;
+        limit.addRect(QRectF(targetRect_).adjusted(-2, -2, 2, 2));
+        p = p.intersected(limit);
+        for (const QPolygonF& poly : p.toFillPolygons())
+            region ^= QRegion(poly.toPolygon(), p.fillRule());
+    }
+    QRegion current = ClipOrDefault();
+    switch (mode) {
+    case kRgnAnd:
+        state_.clip = current & region;
+        break;
+    case kRgnOr:
+        state_.clip = current | region;
+        break;
+    case kRgnXor:
+        state_.clip = current ^ region;
+        break;
+    case kRgnDiff:
+        state_.clip = current - region;
+        break;
+    case kRgnCopy:
+        state_.clip = region;
+        break;
+    default:
+        return;
+    }
+    ApplyClip();
+}
+
+// ---------------------------------------------------------------------------- fill and stroke
+
+QPainterPath TMetafileCanvas::ToTarget(const QPainterPath& logical) const {
+    QPainterPath p = full_.map(logical);
+    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    return p;
+}
+
+void TMetafileCanvas::Include(const QRectF& r) {
+    bounds_ = bounds_.isNull() ? r : bounds_.united(r);
+}
+
+void TMetafileCanvas::Fill(const QPainterPath& target, const TBrush& brush) {
+    if (brush.style == kBsNull || state_.rop2 == kR2Nop || !Finite(target.boundingRect()))
+        return;
+    if (!painter_) {
+        Include(target.boundingRect());
+        return;
+    }
+    switch (brush.style) {
+    case kBsHatched:
+        if (state_.bkMode == kOpaque)
+            painter_->fillPath(target, state_.bkColor);
+        painter_->fillPath(target, QBrush(brush.color, HatchStyle(brush.hatch)));
+        break;
+    case kBsPattern:
+    case kBsDibPattern:
+        if (!brush.pattern.isNull()) {
+            QBrush b(brush.pattern);
+            b.setTransform(QTransform::fromTranslate(targetRect_.left(), targetRect_.top()));
+            painter_->fillPath(target, b);
+        }
+        break;
+    default:
+        painter_->fillPath(target, brush.color);
+        break;
+    }
+}
+
+QPen TMetafileCanvas::MakePen() const {
+    const TPen& p = state_.pen;
+    double width = p.cosmetic ? 0 : p.width * LogicalScale();
+    if (width < 1.5)
+        width = 0;
+    QColor color = p.color;
+    if (state_.rop2 == kR2Black)
+        color = Qt::black;
+    else if (state_.rop2 == kR2White)
+        color = Qt::white;
+    QPen pen(color, width);
+    Qt::PenCapStyle cap = Qt::RoundCap;
+    if ((p.capJoin & 0xF00) == 0x100)
+        cap = Qt::SquareCap;
+    else if ((p.capJoin & 0xF00) == 0x200)
+        cap = Qt::FlatCap;
+    Qt::PenJoinStyle join = Qt::RoundJoin;
+    if ((p.capJoin & 0xF000) == 0x1000)
+        join = Qt::BevelJoin;
+    else if ((p.capJoin & 0xF000) == 0x2000)
+        join = Qt::MiterJoin;
+    pen.setCapStyle(cap);
+    pen.setJoinStyle(join);
+    if (width == 0) {
+        switch (p.style) {
+        case kPsDash:
+            pen.setDashPattern({18, 6});
+            break;
+        case kPsDot:
+            pen.setDashPattern({3, 3});
+            break;
+        case kPsDashDot:
+            pen.setDashPattern({9, 6, 3, 6});
+            break;
+        case kPsDashDotDot:
+            pen.setDashPattern({9, 3, 3, 3, 3, 3});
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (p.style) {
+        case kPsDash:
+            pen.setStyle(Qt::DashLine);
+            break;
+        case kPsDot:
+            pen.setStyle(Qt::DotLine);
+            break;
+        case kPsDashDot:
+            pen.setStyle(Qt::DashDotLine);
+            break;
+        case kPsDashDotDot:
+            pen.setStyle(Qt::DashDotDotLine);
+            break;
+        default:
+            break;
+        }
+    }
+    return pen;
+}
+
+void TMetafileCanvas::Stroke(const QPainterPath& target) {
+    if (state_.pen.style == kPsNull || state_.rop2 == kR2Nop)
+        return;
+    QPen pen = MakePen();
+    QRectF extent = target.boundingRect();
+    if (!Finite(extent))
+        return;
+    // Dashes along a path far larger than the target would be counted in the millions.
+    if (extent.width() > kMaxDashedExtent || extent.height() > kMaxDashedExtent)
+        pen.setStyle(Qt::SolidLine);
+    if (!painter_) {
+        double w = pen.widthF() / 2 + 1;
+        Include(target.boundingRect().adjusted(-w, -w, w, w));
+        return;
+    }
+    if (state_.bkMode == kOpaque && state_.pen.style >= kPsDash &&
+        state_.pen.style <= kPsDashDotDot) {
+        QPen gap = pen;
+        gap.setStyle(Qt::SolidLine);
+        gap.setColor(state_.bkColor);
+        painter_->strokePath(target, gap);
+    }
+    QPainter::CompositionMode old = painter_->compositionMode();
+    if (state_.rop2 == kR2XorPen)
+        painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    else if (state_.rop2 == kR2Not)
+        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter_->strokePath(target, pen);
+    painter_->setCompositionMode(old);
+}
+
+void TMetafileCanvas::Emit(const QPainterPath& logical, bool closed) {
+    QPainterPath target = ToTarget(logical);
+    if (pathOpen_) {
+        path_.addPath(target);
+        figureOpen_ = false;
+        return;
+    }
+    if (closed)
+        Fill(target, state_.brush);
+    Stroke(target);
+}
+
+// --------------------------------------------------------------------------------- shapes
+
+void TMetafileCanvas::ContinueFigure() {
+    if (!figureOpen_) {
+        path_.moveTo(Dev(state_.current));
+        figureOpen_ = true;
+    }
+}
+
+void TMetafileCanvas::MoveTo(QPointF p) {
+    state_.current = p;
+    if (pathOpen_) {
+        path_.moveTo(Dev(p));
+        figureOpen_ = true;
+    }
+}
+
+void TMetafileCanvas::LineTo(QPointF p) {
+    if (pathOpen_) {
+        ContinueFigure();
+        path_.lineTo(Dev(p));
+    } else {
+        QPainterPath line(state_.current);
+        line.lineTo(p);
+        Emit(line, false);
+    }
+    state_.current = p;
+}
+
+void TMetafileCanvas::Polyline(const QPolygonF& points) {
+    if (points.size() < 2)
+        return;
+    QPainterPath p;
+    p.addPolygon(points);
+    Emit(p, false);
+}
+
+void TMetafileCanvas::PolylineTo(const QPolygonF& points) {
+    if (points.isEmpty())
+        return;
+    if (pathOpen_) {
+        ContinueFigure();
+        for (const QPointF& pt : points)
+            path_.lineTo(Dev(pt));
+    } else {
+        QPolygonF all;
+        all << state_.current << points;
+        Polyline(all);
+    }
+    state_.current = points.last();
+}
+
+void TMetafileCanvas::PolyBezier(const QPolygonF& points) {
+    if (points.size() < 4)
+        return;
+    QPainterPath p(points[0]);
+    for (qsizetype i = 1; i + 2 < points.size(); i += 3)
+        p.cubicTo(points[i], points[i + 1], points[i + 2]);
+    Emit(p, false);
+}
+
+void TMetafileCanvas::PolyBezierTo(const QPolygonF& points) {
+    if (points.size() < 3)
+        return;
+    qsizetype usable = points.size() - points.size() % 3;
+    if (pathOpen_) {
+        ContinueFigure();
+        for (qsizetype i = 0; i + 2 < usable; i += 3)
+            path_.cubicTo(Dev(points[i]), Dev(points[i + 1]), Dev(points[i + 2]));
+    } else {
+        QPainterPath p(state_.current);
+        for (qsizetype i = 0; i + 2 < usable; i += 3)
+            p.cubicTo(points[i], points[i + 1], points[i + 2]);
+        Emit(p, false);
+    }
+    state_.current = points[usable - 1];
+}
+
+void TMetafileCanvas::Polygon(const QPolygonF& points) {
+    if (points.size() < 2)
+        return;
+    QPainterPath p;
+    p.addPolygon(points);
+    p.closeSubpath();
+    Emit(p, true);
+}
+
+void TMetafileCanvas::PolyPolygon(const std::vector<QPolygonF>& polygons) {
+    QPainterPath p;
+    for (const QPolygonF& poly : polygons) {
+        if (poly.size() < 2)
+            continue;
+        p.addPolygon(poly);
+        p.closeSubpath();
+    }
+    Emit(p, true);
+}
+
+void TMetafileCanvas::PolyPolyline(const std::vector<QPolygonF>& lines) {
+    QPainterPath p;
+    for (const QPolygonF& line : lines) {
+        if (line.size() >= 2)
+            p.addPolygon(line);
+    }
+    Emit(p, false);
+}
+
+void TMetafileCanvas::Rectangle(QRectF r) {
+    QPainterPath p;
+    p.addRect(r.normalized());
+    Emit(p, true);
+}
+
+void TMetafileCanvas::RoundRect(QRectF r, QSizeF corner) {
+    QPainterPath p;
+    p.addRoundedRect(r.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
+    Emit(p, true);
+}
+
+void TMetafileCanvas::Ellipse(QRectF r) {
+    QPainterPath p;
+    p.addEllipse(r.normalized());
+    Emit(p, true);
+}
+
+// kind: 0 arc, 1 chord, 2 pie, 3 arc continuing from the current position.
+QPainterPath TMetafileCanvas::ArcPath(QRectF r, QPointF start, QPointF end, int kind) const {
+    r = r.normalized();
+    double a0 = EllipseAngle(r, start);
+    double a1 = EllipseAngle(r, end);
+    // Arcs run counter-clockwise as seen on the device unless the arc direction says
+    // otherwise; a mapping that mirrors one axis turns the logical direction round.
+    bool counterClockwise = !state_.clockwiseArcs;
+    if (full_.determinant() < 0)
+        counterClockwise = !counterClockwise;
+    double sweep = counterClockwise ? a1 - a0 : a0 - a1;
+    while (sweep <= 0)
+        sweep += 360;
+    while (sweep > 360)
+        sweep -= 360;
+    if (!counterClockwise)
+        sweep = -sweep;
+    QPainterPath p;
+    if (kind == 2)
+        p.moveTo(r.center());
+    else if (kind == 3)
+        p.moveTo(state_.current);
+    else
+        p.arcMoveTo(r, a0);
+    p.arcTo(r, a0, sweep);
+    if (kind == 1 || kind == 2)
+        p.closeSubpath();
+    return p;
+}
+
+void TMetafileCanvas::Arc(QRectF r, QPointF start, QPointF end) {
+    Emit(ArcPath(r, start, end, 0), false);
+}
+
+void TMetafileCanvas::ArcTo(QRectF r, QPointF start, QPointF end) {
+    QPainterPath p = ArcPath(r, start, end, 3);
+    if (pathOpen_) {
+        ContinueFigure();
+        path_.connectPath(ToTarget(p));
+    } else {
+        Emit(p, false);
+    }
+    state_.current = p.currentPosition();
+}
+
+void TMetafileCanvas::Chord(QRectF r, QPointF start, QPointF end) {
+    Emit(ArcPath(r, start, end, 1), true);
+}
+
+void TMetafileCanvas::Pie(QRectF r, QPointF start, QPointF end) {
+    Emit(ArcPath(r, start, end, 2), true);
+}
+
+void TMetafileCanvas::AngleArc(QPointF center, double radius, double startDeg, double sweepDeg) {
+    if (!std::isfinite(radius) || !std::isfinite(startDeg) || !std::isfinite(sweepDeg))
+        return;
+    QRectF r(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
+    // Angles count counter-clockwise on the device; with y growing downwards in logical
+    // space that matches QPainterPath's convention.
+    double sign = full_.determinant() < 0 ? -1 : 1;
+    QPainterPath p(state_.current);
+    QPainterPath arc;
+    arc.arcMoveTo(r, sign * startDeg);
+    p.lineTo(arc.currentPosition());
+    p.arcTo(r, sign * startDeg, sign * std::clamp(sweepDeg, -3600.0, 3600.0));
+    if (pathOpen_) {
+        ContinueFigure();
+        path_.connectPath(ToTarget(p));
+    } else {
+        Emit(p, false);
+    }
+    state_.current = p.currentPosition();
+}
+
+void TMetafileCanvas::SetPixel(QPointF p, const QColor& color) {
+    QPointF d = Dev(p);
+    QRectF px(std::floor(d.x()), std::floor(d.y()), 1, 1);
+    if (!painter_) {
+        Include(px);
+        return;
+    }
+    painter_->fillRect(px, color);
+}
+
+void TMetafileCanvas::PatBlt(QRectF r, std::uint32_t rop) {
+    QPainterPath p;
+    p.addRect(r.normalized());
+    QPainterPath target = ToTarget(p);
+    if (!painter_) {
+        Include(target.boundingRect());
+        return;
+    }
+    switch (rop) {
+    case 0x00000042: // BLACKNESS
+        painter_->fillPath(target, Qt::black);
+        break;
+    case 0x00FF0062: // WHITENESS
+        painter_->fillPath(target, Qt::white);
+        break;
+    case 0x00550009: { // DSTINVERT
+        QPainter::CompositionMode old = painter_->compositionMode();
+        painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter_->fillPath(target, Qt::black);
+        painter_->setCompositionMode(old);
+        break;
+    }
+    case 0x005A0049: { // PATINVERT
+        QPainter::CompositionMode old = painter_->compositionMode();
+        painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        Fill(target, state_.brush);
+        painter_->setCompositionMode(old);
+        break;
+    }
+    case 0x00AA0029: // destination unchanged
+        break;
+    default:
+        Fill(target, state_.brush);
+        break;
+    }
+}
+
+void TMetafileCanvas::FillRegion(const QRegion& logical, const TBrush& brush) {
+    QPainterPath p;
+    for (const QRect& r : logical)
+        p.addRect(QRectF(r));
+    Fill(ToTarget(p), brush);
+}
+
+void TMetafileCanvas::FrameRegion(const QRegion& logical, const TBrush& brush, QSizeF frame) {
+    QRegion inner;
+    int fw = std::max(1, int(std::abs(frame.width()))),
+        fh = std::max(1, int(std::abs(frame.height())));
+    for (const QRect& r : logical)
+        inner += r.adjusted(fw, fh, -fw, -fh);
+    FillRegion(logical - inner, brush);
+}
+
+void TMetafileCanvas::FillDeviceRegion(const QRegion& device, const TBrush& brush) {
+    QPainterPath p;
+    for (const QRect& r : device)
+        p.addRect(QRectF(r));
+    Fill(deviceToTarget_.map(p), brush);
+}
+
+// ---------------------------------------------------------------------------------- text
+
+void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::vector<double>& dx,
+                           int options, const std::optional<QRectF>& rect) {
+    const TDcState& s = state_;
+    if (rect && (options & kEtoOpaque)) {
+        QPainterPath p;
+        p.addRect(rect->normalized());
+        TBrush bk;
+        bk.color = s.bkColor;
+        Fill(ToTarget(p), bk);
+    }
+    // Glyph indices name glyphs of the recording system's font file, which is not ours:
+    // such text is left out rather than drawn as wrong characters.
+    if (text.isEmpty() || (options & kEtoGlyphIndex))
+        return;
+    bool updateCp = s.textAlign & kTaUpdateCp;
+    if (updateCp)
+        reference = s.current;
+
+    // Scales of the logical axes on the target, and the direction of the logical x axis.
+    double xs = std::hypot(full_.m11(), full_.m12());
+    double ys = std::hypot(full_.m21(), full_.m22());
+    if (xs <= 0 || ys <= 0 || !std::isfinite(xs) || !std::isfinite(ys))
+        return;
+    double axisAngle = std::atan2(full_.m12(), std::abs(full_.m11())) * 180 / kPi;
+    double angle = axisAngle - s.font.escapement / 10.0;
+
+    QFont font(FontFamilyFor(s.font));
+    font.setStyleHint(StyleHintFor(s.font));
+    font.setWeight(QFont::Weight(std::clamp(s.font.weight == 0 ? 400 : s.font.weight, 100, 900)));
+    font.setItalic(s.font.italic);
+    font.setUnderline(s.font.underline);
+    font.setStrikeOut(s.font.strikeOut);
+    font.setKerning(false);
+    double height = s.font.height == 0 ? 16.0 / ys * (96.0 / 96.0) : std::abs(s.font.height);
+    double pixels = height * ys;
+    if (s.font.height > 0) {
+        // A positive height is the cell height: ascent plus descent.
+        QFont probe = font;
+        probe.setPixelSize(100);
+        QFontMetricsF m(probe);
+        if (m.height() > 0)
+            pixels = pixels * 100 / (m.ascent() + m.descent());
+    }
+    if (!std::isfinite(pixels) || pixels < 0.5 || pixels > 4096)
+        return;
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    QFontMetricsF metrics(font);
+
+    double stretch = xs / ys;
+    // A width asks for glyphs narrower or wider than the face's own average. Some writers
+    // store widths as large as the height for ordinary text, so widths beyond the height are
+    // not followed.
+    if (s.font.width > 0 && s.font.width <= std::abs(height) && metrics.averageCharWidth() > 0)
+        stretch = s.font.width * xs / metrics.averageCharWidth();
+    if (!std::isfinite(stretch) || stretch <= 0.01 || stretch > 100)
+        stretch = 1;
+
+    // Positions along the baseline, in the text's own unstretched units.
+    std::vector<double> positions;
+    double advance = 0;
+    if (!dx.empty()) {
+        double unit = xs / stretch;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            positions.push_back(advance);
+            advance += (std::size_t(i) < dx.size() ? dx[std::size_t(i)] : 0) * unit;
+        }
+    } else {
+        advance = metrics.horizontalAdvance(text);
+    }
+
+    double x = 0;
+    if ((s.textAlign & kTaCenter) == kTaCenter)
+        x = -advance / 2;
+    else if (s.textAlign & kTaRight)
+        x = -advance;
+    double y = 0;
+    if ((s.textAlign & kTaBaseline) == kTaBaseline)
+        y = 0;
+    else if (s.textAlign & kTaBottom)
+        y = -metrics.descent();
+    else
+        y = metrics.ascent();
+
+    QTransform local;
+    QPointF origin = Dev(reference);
+    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
+        std::abs(origin.x()) > kMaxImageExtent || std::abs(origin.y()) > kMaxImageExtent)
+        return;
+    local.translate(origin.x(), origin.y());
+    local.rotate(angle);
+    local.scale(stretch, 1);
+    QRectF cell(x, y - metrics.ascent(), advance, metrics.ascent() + metrics.descent());
+
+    if (updateCp) {
+        double logicalAdvance = advance * stretch / xs;
+        if (!(s.textAlign & kTaRight) || (s.textAlign & kTaCenter) == kTaCenter)
+            state_.current = reference + QPointF(logicalAdvance, 0);
+    }
+    if (!painter_) {
+        Include(local.mapRect(cell));
+        return;
+    }
+
+    painter_->save();
+    if (rect && (options & kEtoClipped)) {
+        QPainterPath clip;
+        clip.addRect(rect->normalized());
+        painter_->setClipPath(ToTarget(clip), Qt::IntersectClip);
+    }
+    painter_->setTransform(local);
+    if (s.bkMode == kOpaque)
+        painter_->fillRect(cell, s.bkColor);
+    painter_->setFont(font);
+    painter_->setPen(s.textColor);
+    if (positions.empty()) {
+        painter_->drawText(QPointF(x, y), text);
+    } else {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size()) {
+                painter_->drawText(QPointF(x + positions[std::size_t(i)], y), text.mid(i, 2));
+                ++i;
+                continue;
+            }
+            painter_->drawText(QPointF(x + positions[std::size_t(i)], y), QString(c));
+        }
+    }
+    painter_->restore();
+}
+
+// ---------------------------------------------------------------------------------- bitmaps
+
+void TMetafileCanvas::StretchImage(QRectF dest, const QImage& image, std::uint32_t rop) {
+    if (image.isNull() || rop == 0x00AA0029)
+        return;
+    bool mirrorX = dest.width() < 0, mirrorY = dest.height() < 0;
+    // The mapping may mirror too.
+    if (full_.m11() < 0)
+        mirrorX = !mirrorX;
+    if (full_.m22() < 0)
+        mirrorY = !mirrorY;
+    QPainterPath p;
+    p.addRect(dest.normalized());
+    QPainterPath target = ToTarget(p);
+    QRectF box = target.boundingRect();
+    if (!Finite(box) || box.width() > kMaxImageExtent || box.height() > kMaxImageExtent)
+        return;
+    if (!painter_) {
+        Include(box);
+        return;
+    }
+    QImage source = (mirrorX || mirrorY) ? image.mirrored(mirrorX, mirrorY) : image;
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (rop) {
+    case 0x00EE0086: // SRCPAINT
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    case 0x008800C6: // SRCAND
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case 0x00660046: // SRCINVERT
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case 0x00330008: // NOTSRCCOPY
+        source.invertPixels();
+        break;
+    case 0x00440328: // SRCERASE
+        mode = QPainter::RasterOp_SourceAndNotDestination;
+        break;
+    case 0x00BB0226: // MERGEPAINT
+        mode = QPainter::RasterOp_NotSourceOrDestination;
+        break;
+    case 0x00000042:
+    case 0x00FF0062:
+    case 0x00550009:
+    case 0x00F00021:
+    case 0x005A0049:
+        PatBlt(dest, rop);
+        return;
+    default:
+        break;
+    }
+    painter_->save();
+    painter_->setCompositionMode(mode);
+    if (full_.type() <= QTransform::TxScale) {
+        QRect pixels(QPoint(int(std::lround(box.left())), int(std::lround(box.top()))),
+                     QPoint(int(std::lround(box.right())) - 1, int(std::lround(box.bottom())) - 1));
+        if (pixels.isValid())
+            painter_->drawImage(pixels, source);
+    } else {
+        QTransform t =
+            QTransform::fromScale(dest.normalized().width() / source.width(),
+                                  dest.normalized().height() / source.height()) *
+            QTransform::fromTranslate(dest.normalized().left(), dest.normalized().top()) * full_;
+        painter_->setTransform(t);
+        painter_->drawImage(QPointF(0, 0), image);
+    }
+    painter_->restore();
+}
+
+// ---------------------------------------------------------------------------------- paths
+
+void TMetafileCanvas::BeginPath() {
+    path_ = QPainterPath();
+    pathOpen_ = true;
+    figureOpen_ = false;
+}
+
+void TMetafileCanvas::AbortPath() {
+    path_ = QPainterPath();
+    pathOpen_ = figureOpen_ = false;
+}
+
+void TMetafileCanvas::CloseFigure() {
+    if (pathOpen_ && !path_.isEmpty()) {
+        path_.closeSubpath();
+        figureOpen_ = false;
+    }
+}
+
+void TMetafileCanvas::FillPath() {
+    QPainterPath p = path_;
+    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    AbortPath();
+    Fill(p, state_.brush);
+}
+
+void TMetafileCanvas::StrokePath() {
+    QPainterPath p = path_;
+    AbortPath();
+    Stroke(p);
+}
+
+void TMetafileCanvas::StrokeAndFillPath() {
+    QPainterPath p = path_;
+    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    AbortPath();
+    Fill(p, state_.brush);
+    Stroke(p);
+}
+
+void TMetafileCanvas::FlattenPath() {
+    QPainterPath flat;
+    for (const QPolygonF& poly : path_.toSubpathPolygons())
+        flat.addPolygon(poly);
+    path_ = flat;
+}
+
+void TMetafileCanvas::WidenPath() {
+    QPainterPathStroker stroker(MakePen());
+    if (stroker.width() < 1)
+        stroker.setWidth(1);
+    path_ = stroker.createStroke(path_);
+}
+
+} // namespace mf

@@ -1,0 +1,41 @@
+#pragma once
+// The graphics objects a metafile creates and selects by number: pens, brushes, fonts, regions,
+// and placeholders for the kinds that take a slot but draw nothing here (palettes).
+
+#include "graphics/MetafileCanvas.h"
+
+#include <QRegion>
+#include <cstddef>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace mf {
+
+struct TPlaceholder {};
+using TObject = std::variant<TPlaceholder, TPen, TBrush, TFont, QRegion>;
+
+// A table of numbered slots. WMF puts a new object into the lowest free slot; EMF names the
+// slot itself. Slots past the table's size are refused.
+class TObjectTable {
+public:
+    explicit TObjectTable(std::size_t size) : slots_(size) {}
+
+    // WMF: the lowest free slot, or -1 when the table is full.
+    int Add(TObject object);
+    // EMF: the named slot, replacing what it held. False when out of range.
+    bool Put(std::size_t index, TObject object);
+    const TObject* Get(std::size_t index) const;
+    void Remove(std::size_t index);
+
+private:
+    std::vector<std::optional<TObject>> slots_;
+};
+
+// Makes `object` the canvas's pen, brush or font (a region becomes the clip region).
+void SelectInto(TMetafileCanvas& canvas, const TObject& object);
+
+// Decodes a text in the character set a font names (0 and 1 as Windows-1252).
+QString DecodeAnsi(const char* data, std::size_t size, int charSet);
+
+} // namespace mf

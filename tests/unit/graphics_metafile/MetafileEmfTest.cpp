@@ -1,0 +1,327 @@
+// Enhanced metafile records on a device of one pixel a millimetre, frame 100 × 100 mm, drawn
+// into 100 × 100 pixels: one logical unit a pixel in the default mapping.
+
+#include "MetafileBuilders.h"
+#include "MetafileTestSupport.h"
+
+using namespace mftest;
+
+namespace {
+
+::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+
+TEmfBuilder RedFill() {
+    TEmfBuilder b;
+    b.NullPen().Brush(1, 0, Rgb(255, 0, 0)).Select(1);
+    return b;
+}
+
+std::vector<std::uint8_t> Points16(std::initializer_list<int> xy) {
+    std::vector<std::uint8_t> out;
+    for (int i = 0; i < 4; ++i)
+        Put32(out, 0);
+    Put32(out, std::uint32_t(xy.size() / 2));
+    for (int v : xy)
+        Put16(out, v);
+    return out;
+}
+
+TEST(Emf, FrameOffsetAndDeviceResolution) {
+    // Frame 10..60 mm on a device of 2 pixels a millimetre: device pixels 20..120 fill the
+    // target. A rectangle at device 20..70 covers the left half.
+    TEmfBuilder b = RedFill();
+    b.Rectangle(20, 20, 70, 120);
+    QImage image =
+        Play(b.Bytes(QRect(1000, 1000, 5000, 5000), 16, QSize(200, 200), QSize(100, 100)));
+    EXPECT_EQ(At(image, 25, 50), kRed);
+    EXPECT_EQ(At(image, 75, 50), kBackground);
+    EXPECT_EQ(CountColour(image, kRed), 50 * 100);
+}
+
+TEST(Emf, MappingAndWorldTransform) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, std::vector<std::int64_t>>> setup;
+        int l, t, r, b;
+    } cases[] = {
+        {"window origin", {{10, {10, 10}}}, 30, 30, 50, 50},
+        {"lometric", {{17, {2}}}, 200, -200, 400, -400},
+        {"anisotropic", {{17, {8}}, {9, {200, 50}}, {11, {100, 100}}}, 40, 10, 80, 20},
+        {"viewport origin and scaled window",
+         {{17, {8}}, {9, {10, 10}}, {11, {10, 10}}, {12, {10, 10}}, {32, {2, 1, 2, 1}}},
+         20,
+         20,
+         60,
+         60},
+        {"world scale", {{35, {0x40000000, 0, 0, 0x40000000, 0, 0}}}, 10, 10, 20, 20},
+        {"world translate, left multiply scale",
+         {{35, {0x3F800000, 0, 0, 0x3F800000, 0x41200000, 0x41200000}},
+          {36, {0x40000000, 0, 0, 0x40000000, 0, 0, 2}}},
+         5,
+         5,
+         15,
+         15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEmfBuilder b = RedFill();
+        for (const auto& [type, values] : c.setup) {
+            std::vector<std::uint8_t> params;
+            for (auto v : values)
+                Put32(params, std::uint32_t(v));
+            b.Raw(type, params);
+        }
+        b.Rectangle(c.l, c.t, c.r, c.b);
+        QImage image = Play(b.Bytes());
+        EXPECT_EQ(At(image, 30, 30), kRed);
+        EXPECT_EQ(At(image, 21, 21), kRed);
+        EXPECT_EQ(At(image, 38, 38), kRed);
+        EXPECT_EQ(At(image, 17, 30), kBackground);
+        EXPECT_EQ(At(image, 30, 43), kBackground);
+    }
+}
+
+TEST(Emf, ObjectsByHandleAndStockObjects) {
+    TEmfBuilder b;
+    b.NullPen()
+        .Brush(3, 0, Rgb(255, 0, 0))
+        .Brush(5, 0, Rgb(0, 0, 255))
+        .Select(5)
+        .Rectangle(0, 0, 50, 50)
+        .Select(3)
+        .Rectangle(50, 0, 100, 50)
+        .Rec(40, {3}) // delete: selecting handle 3 again changes nothing
+        .Select(5)
+        .Select(3)
+        .Rectangle(0, 50, 50, 100)
+        .Select(0x80000005) // NULL_BRUSH
+        .Rectangle(50, 50, 100, 100)
+        .Brush(99, 0, Rgb(0, 255, 0)) // past the 16 handles: refused
+        .Select(99)
+        .Rectangle(50, 50, 100, 100);
+    QImage image = Play(b.Bytes());
+    EXPECT_EQ(At(image, 25, 25), kBlue);
+    EXPECT_EQ(At(image, 75, 25), kRed);
+    EXPECT_EQ(At(image, 25, 75), kBlue);
+    EXPECT_EQ(At(image, 75, 75), kBackground);
+}
+
+TEST(Emf, PathsFillStrokeAndClip) {
+    // A triangle made of MoveTo/LineTo/CloseFigure inside BeginPath/EndPath.
+    auto triangle = [](TEmfBuilder& b) {
+        b.Rec(59, {}).Rec(27, {10, 10}).Rec(54, {90, 10}).Rec(54, {10, 90}).Rec(61, {}).Rec(60, {});
+    };
+    TEmfBuilder fill = RedFill();
+    triangle(fill);
+    fill.Rec(62, {0, 0, 0, 0});
+    QImage filled = Play(fill.Bytes());
+    EXPECT_EQ(At(filled, 30, 30), kRed);
+    EXPECT_EQ(At(filled, 70, 70), kBackground);
+
+    TEmfBuilder stroke;
+    stroke.Rec(38, {2, 0, 1, 0, Rgb(0, 0, 255)}).Select(2).Brush(1, 0, Rgb(255, 0, 0)).Select(1);
+    triangle(stroke);
+    stroke.Rec(64, {0, 0, 0, 0});
+    QImage stroked = Play(stroke.Bytes());
+    EXPECT_EQ(At(stroked, 30, 30), kBackground); // stroked only
+    EXPECT_GT(CountColour(stroked, kBlue), 200);
+    EXPECT_EQ(CountColour(stroked, kRed), 0);
+
+    TEmfBuilder both;
+    both.Rec(38, {2, 0, 1, 0, Rgb(0, 0, 255)}).Select(2).Brush(1, 0, Rgb(255, 0, 0)).Select(1);
+    triangle(both);
+    both.Rec(63, {0, 0, 0, 0});
+    QImage bothImage = Play(both.Bytes());
+    EXPECT_EQ(At(bothImage, 30, 30), kRed);
+    EXPECT_GT(CountColour(bothImage, kBlue), 200);
+
+    // The path as clip region, then a full-frame fill.
+    TEmfBuilder clip = RedFill();
+    triangle(clip);
+    clip.Rec(67, {5}).Rectangle(0, 0, 100, 100);
+    QImage clipped = Play(clip.Bytes());
+    EXPECT_EQ(At(clipped, 30, 30), kRed);
+    EXPECT_EQ(At(clipped, 70, 70), kBackground);
+
+    // Nothing is drawn between BeginPath and EndPath, and an aborted path draws nothing.
+    TEmfBuilder aborted = RedFill();
+    aborted.Rec(59, {}).Rectangle(0, 0, 100, 100).Rec(60, {}).Rec(68, {}).Rec(62, {0, 0, 0, 0});
+    EXPECT_EQ(CountColour(Play(aborted.Bytes()), kBackground), 100 * 100);
+}
+
+TEST(Emf, SixteenBitRecordsAndBeziers) {
+    TEmfBuilder polygon = RedFill();
+    polygon.Raw(86, Points16({10, 10, 90, 10, 10, 90}));
+    QImage image = Play(polygon.Bytes());
+    EXPECT_EQ(At(image, 30, 30), kRed);
+    EXPECT_EQ(At(image, 70, 70), kBackground);
+
+    // Poly-polygon 16: two squares; alternate fill leaves the inner one open.
+    std::vector<std::uint8_t> pp;
+    for (int i = 0; i < 4; ++i)
+        Put32(pp, 0);
+    Put32(pp, 2);
+    Put32(pp, 8);
+    Put32(pp, 4);
+    Put32(pp, 4);
+    for (int v : {10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30, 70})
+        Put16(pp, v);
+    TEmfBuilder poly = RedFill();
+    poly.Raw(91, pp);
+    QImage polyImage = Play(poly.Bytes());
+    EXPECT_EQ(At(polyImage, 20, 20), kRed);
+    EXPECT_EQ(At(polyImage, 50, 50), kBackground);
+
+    // A bezier path (PolyBezierTo16 from the current position) closed and filled: a bulge
+    // above the chord from (10, 80) to (90, 80).
+    TEmfBuilder bezier = RedFill();
+    bezier.Rec(59, {})
+        .Rec(27, {10, 80})
+        .Raw(88, Points16({10, 0, 90, 0, 90, 80}))
+        .Rec(61, {})
+        .Rec(60, {})
+        .Rec(62, {0, 0, 0, 0});
+    QImage curve = Play(bezier.Bytes());
+    EXPECT_EQ(At(curve, 50, 40), kRed);
+    EXPECT_EQ(At(curve, 50, 85), kBackground);
+    EXPECT_EQ(At(curve, 12, 12), kBackground);
+
+    // A polyline 16 draws in the pen colour.
+    TEmfBuilder line;
+    line.Rec(38, {1, 0, 1, 0, Rgb(0, 255, 0)}).Select(1).Raw(87, Points16({0, 50, 99, 50}));
+    EXPECT_GT(CountColour(Play(line.Bytes()), kGreen), 90);
+}
+
+TEST(Emf, ClipRegionRecords) {
+    // ExtSelectClipRgn with one rectangle in device units, then combined by modes.
+    auto region = [](int mode, std::vector<QRect> rects) {
+        std::vector<std::uint8_t> data;
+        Put32(data, 32);
+        Put32(data, 1);
+        Put32(data, std::uint32_t(rects.size()));
+        Put32(data, std::uint32_t(rects.size() * 16));
+        for (int i = 0; i < 4; ++i)
+            Put32(data, 0);
+        for (const QRect& r : rects) {
+            Put32(data, std::uint32_t(r.left()));
+            Put32(data, std::uint32_t(r.top()));
+            Put32(data, std::uint32_t(r.left() + r.width()));
+            Put32(data, std::uint32_t(r.top() + r.height()));
+        }
+        std::vector<std::uint8_t> params;
+        Put32(params, std::uint32_t(data.size()));
+        Put32(params, std::uint32_t(mode));
+        params.insert(params.end(), data.begin(), data.end());
+        return params;
+    };
+    TEmfBuilder b = RedFill();
+    b.Raw(75, region(5, {QRect(0, 0, 50, 50)}))
+        .Raw(75, region(2, {QRect(50, 50, 50, 50)}))
+        .Raw(75, region(4, {QRect(0, 0, 10, 10)}))
+        .Rectangle(0, 0, 100, 100);
+    QImage image = Play(b.Bytes());
+    EXPECT_EQ(At(image, 25, 25), kRed);
+    EXPECT_EQ(At(image, 75, 75), kRed);
+    EXPECT_EQ(At(image, 5, 5), kBackground);
+    EXPECT_EQ(At(image, 75, 25), kBackground);
+    EXPECT_EQ(CountColour(image, kRed), 2500 * 2 - 100);
+
+    // An empty region in copy mode resets the clip.
+    TEmfBuilder reset = RedFill();
+    reset.Rec(30, {0, 0, 10, 10}).Rec(75, {0, 5}).Rectangle(0, 0, 100, 100);
+    EXPECT_EQ(CountColour(Play(reset.Bytes()), kRed), 100 * 100);
+}
+
+TEST(Emf, SaveAndRestoreState) {
+    TEmfBuilder b = RedFill();
+    b.Rec(33, {})
+        .Brush(2, 0, Rgb(0, 0, 255))
+        .Select(2)
+        .Rec(30, {0, 0, 10, 10})
+        .Rec(10, {-50, -50})
+        .Rec(34, {-1})
+        .Rectangle(40, 40, 60, 60);
+    QImage image = Play(b.Bytes());
+    EXPECT_EQ(CountColour(image, kRed), 400);
+    EXPECT_EQ(At(image, 50, 50), kRed);
+}
+
+TEST(Emf, StretchDiBitsAndBitBlt) {
+    // 2 × 2 bottom-up 24-bit: bottom red, green; top blue, white.
+    std::vector<std::uint8_t> dib =
+        Dib(2, 2, 24, {}, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0});
+    const std::uint32_t info = 40, bitsSize = std::uint32_t(dib.size() - info);
+
+    std::vector<std::uint8_t> stretch;
+    for (int v : {0, 0, 0, 0})
+        Put32(stretch, std::uint32_t(v));
+    const std::uint32_t offInfo = 8 + 72;
+    for (std::uint32_t v : {0u, 0u, 0u, 0u, 2u, 2u, offInfo, info, offInfo + info, bitsSize, 0u,
+                            0x00CC0020u, 100u, 100u})
+        Put32(stretch, v);
+    stretch.insert(stretch.end(), dib.begin(), dib.end());
+    TEmfBuilder b;
+    b.Raw(81, stretch);
+    QImage image = Play(b.Bytes());
+    EXPECT_EQ(At(image, 25, 75), kRed);
+    EXPECT_EQ(At(image, 75, 75), kGreen);
+    EXPECT_EQ(At(image, 25, 25), kBlue);
+    EXPECT_EQ(At(image, 75, 25), kWhite);
+
+    // BitBlt without a source is a pattern fill with the brush.
+    std::vector<std::uint8_t> blt;
+    for (int v : {0, 0, 0, 0, 10, 10, 30, 30})
+        Put32(blt, std::uint32_t(v));
+    Put32(blt, 0x00F00021); // PATCOPY
+    for (int i = 0; i < 2 + 6 + 2 + 4; ++i)
+        Put32(blt, 0);
+    Put32(blt, 0);
+    TEmfBuilder p;
+    p.Brush(1, 0, Rgb(0, 0, 255)).Select(1).Raw(76, blt);
+    QImage patterned = Play(p.Bytes());
+    EXPECT_EQ(CountColour(patterned, kBlue), 900);
+}
+
+TEST(Emf, TextOutWide) {
+    // ExtTextOutW of "WW" at (10, 60), baseline-aligned, green, transparent.
+    std::vector<std::uint8_t> font;
+    Put32(font, 1);
+    for (int v : {-40, 0, 0, 0, 400})
+        Put32(font, std::uint32_t(v));
+    for (int i = 0; i < 8; ++i)
+        font.push_back(0);
+    for (char16_t ch : std::u16string(u"DejaVu Sans"))
+        Put16(font, ch);
+    font.resize(4 + 92, 0);
+
+    std::vector<std::uint8_t> text;
+    for (int i = 0; i < 4; ++i)
+        Put32(text, 0);
+    Put32(text, 1);
+    Put32(text, 0);
+    Put32(text, 0);
+    Put32(text, 10);     // reference x
+    Put32(text, 60);     // reference y
+    Put32(text, 2);      // characters
+    Put32(text, 8 + 68); // string offset
+    Put32(text, 0);      // options
+    for (int i = 0; i < 4; ++i)
+        Put32(text, 0);
+    Put32(text, 8 + 72); // advances offset
+    Put16(text, 'W');
+    Put16(text, 'W');
+    Put32(text, 40);
+    Put32(text, 40);
+
+    TEmfBuilder b;
+    b.Raw(82, font).Select(1).Rec(22, {24}).Rec(24, {Rgb(0, 255, 0)}).Rec(18, {1}).Raw(84, text);
+    QImage image = Play(b.Bytes());
+    int green = CountColour(image, kGreen);
+    EXPECT_GT(green, 100);
+    EXPECT_EQ(CountColour(image, kGreen, QRect(5, 20, 95, 45)), green);      // above the baseline
+    EXPECT_EQ(CountColour(image, kGreen, QRect(50, 0, 50, 100)) > 20, true); // second W at 50
+}
+
+} // namespace
