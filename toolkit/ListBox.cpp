@@ -1,5 +1,6 @@
 #include "toolkit/ListBox.h"
 
+#include <QFile>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -19,6 +20,21 @@ public:
 private:
     const int& height_;
 };
+
+// Items keep the exact bytes they were given (paths as the file system gives them), and show
+// them decoded as file names are.
+constexpr int kBytesRole = Qt::UserRole;
+
+QListWidgetItem* NewEntry(const std::string& text) {
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    auto* entry = new QListWidgetItem(QFile::decodeName(bytes));
+    entry->setData(kBytesRole, bytes);
+    return entry;
+}
+
+std::string EntryText(const QListWidgetItem* entry) {
+    return entry ? entry->data(kBytesRole).toByteArray().toStdString() : std::string();
+}
 
 } // namespace
 
@@ -42,8 +58,7 @@ int TListBox::Count() const {
 
 std::string TListBox::Item(int index) const {
     EnsureItems();
-    const QListWidgetItem* entry = item(index);
-    return entry ? entry->text().toStdString() : std::string();
+    return EntryText(item(index));
 }
 
 std::vector<std::string> TListBox::Items() const {
@@ -51,25 +66,28 @@ std::vector<std::string> TListBox::Items() const {
     std::vector<std::string> items;
     items.reserve(static_cast<std::size_t>(count()));
     for (int i = 0; i < count(); ++i)
-        items.push_back(item(i)->text().toStdString());
+        items.push_back(EntryText(item(i)));
     return items;
 }
 
 void TListBox::SetItems(const std::vector<std::string>& items) {
     clear();
     for (const std::string& text : items)
-        addItem(QString::fromStdString(text));
+        addItem(NewEntry(text));
 }
 
 void TListBox::SetItem(int index, const std::string& text) {
     EnsureItems();
-    if (QListWidgetItem* entry = item(index))
-        entry->setText(QString::fromStdString(text));
+    if (QListWidgetItem* entry = item(index)) {
+        const QByteArray bytes = QByteArray::fromStdString(text);
+        entry->setText(QFile::decodeName(bytes));
+        entry->setData(kBytesRole, bytes);
+    }
 }
 
 void TListBox::Add(const std::string& text) {
     EnsureItems();
-    addItem(QString::fromStdString(text));
+    addItem(NewEntry(text));
 }
 
 void TListBox::Delete(int index) {

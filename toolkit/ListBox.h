@@ -17,7 +17,9 @@ class TListBox : public TControl<QListWidget> {
 public:
     explicit TListBox(QWidget* parent = nullptr);
 
-    // The items. Every accessor first lists what a lazily filled list has not listed yet.
+    // The items, as bytes: an item gives back exactly the bytes it was given, whether or not
+    // they are valid UTF-8. Every accessor first lists what a lazily filled list has not
+    // listed yet.
     int Count() const;
     std::string Item(int index) const;
     std::vector<std::string> Items() const;

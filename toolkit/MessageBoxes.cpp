@@ -2,6 +2,8 @@
 
 #include "texts/Texts.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,5 +32,11 @@ void QtMessageBoxes::Show(MessageKind kind, const std::string& caption, const st
         frame.moveCenter(screen->availableGeometry().center());
         box.move(frame.topLeft());
     }
+    // A busy pointer set by the program is not the box's: the box shows the ordinary one.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
     box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
 }

@@ -69,6 +69,19 @@ TEST_F(ControlsTest, ClickFiresForTheUsersSelectionChangesOnly) {
     EXPECT_EQ(list->ItemIndex(), 2);
 }
 
+TEST_F(ControlsTest, ItemsKeepTheirBytes) {
+    const std::string latin1Path = "/pictures/caf\xe9.jpg"; // not valid UTF-8
+    list->SetItems({latin1Path, "/фото/море.jpg"});
+    list->Add(latin1Path + "2");
+    list->SetItem(1, list->Item(1) + "=");
+    EXPECT_EQ(list->Items(),
+              (std::vector<std::string>{latin1Path, "/фото/море.jpg=", latin1Path + "2"}));
+    EXPECT_EQ(list->item(1)->text(), QString("/фото/море.jpg="));
+    list->Delete(0);
+    EXPECT_EQ(list->Item(0), "/фото/море.jpg=");
+    EXPECT_EQ(list->Item(5), "");
+}
+
 TEST_F(ControlsTest, CtrlAIsLeftToTheKeyHandler) {
     std::uint16_t released = 0;
     TShiftState shift = 0;

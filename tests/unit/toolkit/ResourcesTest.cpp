@@ -1,5 +1,5 @@
-#include "graphics/Bitmap.h"
 #include "resources/Resources.h"
+#include "graphics/Bitmap.h"
 #include "tests/ui/support/WidgetTest.h"
 
 #include <QBuffer>
