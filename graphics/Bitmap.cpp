@@ -1,6 +1,7 @@
 #include "graphics/Bitmap.h"
 
 #include "graphics/Halftone.h"
+#include "graphics/Stretch.h"
 
 #include <numeric>
 
@@ -27,8 +28,15 @@ void TBitmap::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
 
 namespace {
 
-// The source span [first, last) that destination pixel d covers: at least one pixel.
+// The source span [first, last) that destination pixel d covers: at least one pixel. When the
+// axis is enlarged, the one pixel that whole-pixel sampling takes, so both modes agree on where
+// the picture's pixels stand.
 void Span(int d, int source, int destination, int& first, int& last) {
+    if (destination >= source) {
+        first = SampleAt(d, source, destination);
+        last = first + 1;
+        return;
+    }
     first = static_cast<int>(std::int64_t{d} * source / destination);
     last = static_cast<int>((std::int64_t{d} + 1) * source / destination);
     if (last <= first)

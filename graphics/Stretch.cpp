@@ -8,13 +8,9 @@
 // floor((2d + 1) · S / (2D)). Sampling at centres treats both edges alike (a mirrored picture
 // stretches to the mirrored result), repeats each pixel exactly k times when enlarging by a
 // whole factor k, and takes the middle pixel of each group of k when reducing by k.
-namespace {
-
 int SampleAt(int d, int source, int destination) {
     return static_cast<int>((2 * std::int64_t{d} + 1) * source / (std::int64_t{2} * destination));
 }
-
-} // namespace
 
 std::vector<int> SampleMap(int source, int destination) {
     std::vector<int> map;

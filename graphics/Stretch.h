@@ -12,6 +12,8 @@
 // For each of `destination` pixels along one axis, the index of the source pixel it takes
 // (0 .. source - 1). Empty when either length is not positive.
 std::vector<int> SampleMap(int source, int destination);
+// The source pixel that destination pixel `d` of `destination` takes (both lengths positive).
+int SampleAt(int d, int source, int destination);
 
 // Fills `out[0..count)` with the colours of source row `y` at the source columns `columns`.
 using TRowSampler = std::function<void(int y, const int* columns, int count, QRgb* out)>;
