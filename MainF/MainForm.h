@@ -42,9 +42,9 @@ public:
 
     // The background run: follows the start-up sequence when the state is still wsMinimized.
     void BackgroundRun();
-    // Applies the next usable picture of the wallpaper list; true when an unusable entry was
-    // removed and the run should try again.
-    bool ChangeWallpaper();
+    // Applies the next usable picture of the wallpaper list through the run's settings object;
+    // true when an unusable entry was removed and the run should try again.
+    bool ChangeWallpaper(TIniFile& runSettings);
 
     void FormCreate(QObject* sender);
     void FormResize(QObject* sender);

@@ -45,6 +45,8 @@ public:
     // loop takes the request. Requested before the loop runs, it ends the loop at its start.
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Forgets an end request that the loop has not taken (tests that start several windows).
+    void ClearTerminated() { terminated_ = false; }
 
     // Runs the message loop until the end request.
     void Run();

@@ -1,6 +1,6 @@
 // The real program on a private X server: the refusal of a wrong argument and a first start.
 
-#include "tests/support/XvfbServer.h"
+#include "tests/support/ProgramOnX.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,60 +17,15 @@ namespace {
 
 class StartUpE2eTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(xvfb.Running());
-        ASSERT_TRUE(work.isValid());
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", xvfb.Display());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("HOME", work.path());
-        environment.insert("XDG_DATA_HOME", work.path() + "/data");
-        environment.insert("XDG_CONFIG_HOME", work.path() + "/config");
-        environment.insert("XDG_RUNTIME_DIR", work.path());
-        environment.remove("WAYLAND_DISPLAY");
-        program.setProcessEnvironment(environment);
-        program.setWorkingDirectory(work.path());
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-    }
+    void SetUp() override { ASSERT_TRUE(run.Ready()); }
 
-    void TearDown() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(3000);
-        }
-    }
+    void StartProgram(const QStringList& arguments) { ASSERT_TRUE(run.Start(arguments)); }
+    QString Xdotool(const QStringList& arguments) { return run.Xdotool(arguments); }
+    QString WaitForWindow(const QString& pattern) { return run.WaitForWindow(pattern); }
+    std::string SettingsPath() const { return run.WorkDir() + "/ozri.ini"; }
 
-    void StartProgram(const QStringList& arguments) {
-        program.start(TESSALY_BINARY, arguments);
-        ASSERT_TRUE(program.waitForStarted(5000));
-    }
-
-    // xdotool on our display; its standard output.
-    QString Xdotool(const QStringList& arguments) {
-        QProcess tool;
-        tool.setProcessEnvironment(environment);
-        tool.start("xdotool", arguments);
-        tool.waitForFinished(10000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-
-    // The first visible window whose name matches `pattern`, waited for up to ten seconds.
-    QString WaitForWindow(const QString& pattern) {
-        for (int i = 0; i < 100; ++i) {
-            const QString found = Xdotool({"search", "--onlyvisible", "--name", pattern});
-            if (!found.isEmpty())
-                return found.split('\n').first();
-            QThread::msleep(100);
-        }
-        return {};
-    }
-
-    std::string SettingsPath() const { return work.path().toStdString() + "/ozri.ini"; }
-
-    XvfbServer xvfb{1024, 768, 24};
-    QTemporaryDir work;
-    QProcessEnvironment environment;
-    QProcess program;
+    ProgramOnX run{1024, 768, 24};
+    QProcess& program = run.Process();
 };
 
 class WrongArgumentTest : public StartUpE2eTest,
@@ -81,8 +36,7 @@ TEST_P(WrongArgumentTest, ShowsTheErrorBoxThenEndsWithoutTouchingSettings) {
     const QString box = WaitForWindow("^Error$");
     ASSERT_FALSE(box.isEmpty()) << "no error box";
     EXPECT_EQ(program.state(), QProcess::Running); // waits for the user
-    Xdotool({"windowfocus", "--sync", box});
-    Xdotool({"key", "--clearmodifiers", "Return"});
+    run.PressReturnIn(box);
     ASSERT_TRUE(program.waitForFinished(10000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);

@@ -1,0 +1,47 @@
+#include "FISU/FIS.h"
+
+#include "graphics/BmpWriter.h"
+
+#include <QPalette>
+
+TFIS::TFIS(QWidget* owner, Desktop& desktop)
+    : TForm(owner), ImSav(new TImage(this)), desktop_(desktop) {
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    resize(536, 348);
+    ImSav->SetBounds(0, 0, 536, 348);
+    ImSav->SetStretch(true);
+}
+
+void TFIS::SetClientHeight(int height) {
+    resize(width(), height);
+    ImSav->SetBounds(0, 0, width(), height);
+}
+
+void TFIS::SetClientWidth(int width) {
+    resize(width, height());
+    ImSav->SetBounds(0, 0, width, height());
+}
+
+// The client area as the form would paint it: the window colour everywhere, then ImSav's
+// picture stretched over ImSav's rectangle. A picture that fails while drawing (JPEG data the
+// decoder rejects) passes its failure out, and the bitmap is dropped.
+QImage TFIS::CaptureClientArea(int bitsPerPixel) {
+    QImage bitmap(size(), QImage::Format_RGB32);
+    bitmap.fill(palette().color(QPalette::Base));
+    ImSav->Picture().Draw(bitmap, ImSav->geometry(), bitsPerPixel);
+    return bitmap;
+}
+
+void TFIS::SetWallpaper(const std::string& path) {
+    ImSav->Picture().LoadFromFile(path);
+
+    const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
+    const QImage bitmap = CaptureClientArea(bitsPerPixel);
+
+    const std::string file = desktop_.SystemDirectory() + "/ozri.bmp";
+    const TGraphic* picture = ImSav->Picture().Graphic();
+    const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
+    WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
+
+    desktop_.SetDesktopWallpaper(file);
+}

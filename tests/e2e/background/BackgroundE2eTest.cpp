@@ -1,0 +1,232 @@
+// The real `tessaly /S` on a private X server at 24, 16 and 8 bits: the wallpaper bitmap, the
+// root window, the settings file, and a picture that has gone missing.
+
+#include "graphics/Stretch.h"
+#include "tests/support/ProgramOnX.h"
+
+#include <QDate>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::uint32_t U32(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+    return v;
+}
+
+std::uint16_t U16(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes.at(at)) |
+                                      static_cast<unsigned char>(bytes.at(at + 1)) << 8);
+}
+
+// A 7 × 5 picture of pure colours, so every depth can show each pixel exactly.
+QImage SourcePicture() {
+    const QRgb colours[] = {qRgb(255, 0, 0),   qRgb(0, 255, 0),     qRgb(0, 0, 255),
+                            qRgb(255, 255, 0), qRgb(255, 255, 255), qRgb(0, 0, 0),
+                            qRgb(0, 255, 255)};
+    QImage image(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            image.setPixel(x, y, colours[(x + 2 * y) % 7]);
+    return image;
+}
+
+bool Close(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// What the root window shows, read back from the X server.
+class ServerRoot {
+public:
+    explicit ServerRoot(const QString& display)
+        : display_(XOpenDisplay(display.toLocal8Bit().constData())) {}
+    ~ServerRoot() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    Pixmap Property(const char* name) const {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        Pixmap id = 0;
+        if (XGetWindowProperty(display_, DefaultRootWindow(display_),
+                               XInternAtom(display_, name, True), 0, 1, False, XA_PIXMAP, &type,
+                               &format, &items, &after, &data) == Success &&
+            data && items == 1)
+            std::memcpy(&id, data, sizeof id);
+        if (data)
+            XFree(data);
+        return id;
+    }
+
+    QImage Read() const {
+        const Window root = DefaultRootWindow(display_);
+        XImage* image = XGetImage(display_, root, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        QImage result(kWidth, kHeight, QImage::Format_RGB32);
+        Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+        const Colormap colormap = DefaultColormap(display_, DefaultScreen(display_));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                XColor colour{};
+                colour.pixel = XGetPixel(image, x, y);
+                if (visual->c_class == TrueColor) {
+                    result.setPixel(x, y,
+                                    qRgb(Channel(colour.pixel, visual->red_mask),
+                                         Channel(colour.pixel, visual->green_mask),
+                                         Channel(colour.pixel, visual->blue_mask)));
+                } else {
+                    XQueryColor(display_, colormap, &colour);
+                    result.setPixel(x, y,
+                                    qRgb(colour.red >> 8, colour.green >> 8, colour.blue >> 8));
+                }
+            }
+        XDestroyImage(image);
+        return result;
+    }
+
+private:
+    static int Channel(unsigned long pixel, unsigned long mask) {
+        int shift = 0;
+        while (!(mask >> shift & 1))
+            ++shift;
+        const unsigned long max = mask >> shift;
+        return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
+    }
+
+    Display* display_;
+};
+
+class BackgroundChangeOnX : public ::testing::TestWithParam<int> {
+protected:
+    BackgroundChangeOnX() : run(kWidth, kHeight, GetParam()) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(run.Ready());
+        picture = run.WorkDir() + "/pure colours.bmp";
+        ASSERT_TRUE(SourcePicture().save(QString::fromStdString(picture), "BMP"));
+    }
+
+    void WriteSettings(const std::string& text) {
+        std::ofstream(run.WorkDir() + "/ozri.ini", std::ios::binary) << text;
+    }
+
+    std::string Setting(const std::string& section, const std::string& key) {
+        // Parsed by hand: the program's own reader is not what is under test here.
+        const std::string text = ReadAll(run.WorkDir() + "/ozri.ini");
+        std::istringstream lines(text);
+        std::string line, current;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() && line.front() == '[')
+                current = line.substr(1, line.size() - 2);
+            else if (current == section && line.rfind(key + "=", 0) == 0)
+                return line.substr(key.size() + 1);
+        }
+        return "<none>";
+    }
+
+    bool RunToTheEnd() {
+        if (!run.Start({"/S"}))
+            return false;
+        return run.Process().waitForFinished(30000) && run.Process().exitCode() == 0;
+    }
+
+    ProgramOnX run;
+    std::string picture;
+};
+
+TEST_P(BackgroundChangeOnX, StretchesThePictureOntoTheServerRoot) {
+    WriteSettings("[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n");
+    ASSERT_TRUE(RunToTheEnd());
+
+    // The wallpaper bitmap: the screen's size and depth, in the exact file layout.
+    const int depth = GetParam();
+    const int bits = depth == 24 ? 32 : depth;
+    const std::string file = ReadAll(run.DataDir() + "/ozri.bmp");
+    const std::size_t row = (kWidth * bits + 31) / 32 * 4;
+    const std::size_t table = bits <= 8 ? 4u << bits : 0;
+    ASSERT_GE(file.size(), 54u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(U32(file, 2), file.size());
+    EXPECT_EQ(U32(file, 6), 0u);
+    EXPECT_EQ(U32(file, 10), 54 + table);
+    EXPECT_EQ(U32(file, 14), 40u);
+    EXPECT_EQ(U32(file, 18), static_cast<std::uint32_t>(kWidth));
+    EXPECT_EQ(U32(file, 22), static_cast<std::uint32_t>(kHeight));
+    EXPECT_EQ(U16(file, 26), 1);
+    EXPECT_EQ(U16(file, 28), bits);
+    EXPECT_EQ(U32(file, 30), 0u);
+    EXPECT_EQ(U32(file, 34), row * kHeight);
+    EXPECT_EQ(file.size(), 54 + table + row * kHeight);
+
+    // Its pixels are the whole-pixel stretch of the picture, and the root window shows them.
+    const QImage written = QImage::fromData(reinterpret_cast<const uchar*>(file.data()),
+                                            static_cast<int>(file.size()), "BMP");
+    ASSERT_EQ(written.size(), QSize(kWidth, kHeight));
+    const QImage source = SourcePicture();
+    const QImage root = ServerRoot(run.Server().Display()).Read();
+    const std::vector<int> columns = SampleMap(source.width(), kWidth);
+    const std::vector<int> rows = SampleMap(source.height(), kHeight);
+    int wrongFile = 0, wrongRoot = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const QColor expected = source.pixelColor(columns[x], rows[y]);
+            wrongFile += !Close(written.pixelColor(x, y), expected, 8);
+            wrongRoot += !Close(root.pixelColor(x, y), expected, 8);
+        }
+    EXPECT_EQ(wrongFile, 0);
+    EXPECT_EQ(wrongRoot, 0);
+
+    const ServerRoot x(run.Server().Display());
+    EXPECT_NE(x.Property("_XROOTPMAP_ID"), 0u);
+    EXPECT_EQ(x.Property("_XROOTPMAP_ID"), x.Property("ESETROOT_PMAP_ID"));
+
+    EXPECT_EQ(Setting("Last File Path", "0"), picture);
+    EXPECT_EQ(Setting("Date Last Change", "0"),
+              QDate::currentDate().toString("dd.MM.yyyy").toStdString());
+}
+
+TEST_P(BackgroundChangeOnX, AMissingPictureIsReportedAndDropped) {
+    const std::string missing = run.WorkDir() + "/gone.jpg";
+    WriteSettings("[Set of Change]\nChange=1\n[File Path]\n0=" + picture + "\n1=" + missing + "\n");
+    ASSERT_TRUE(run.Start({"/S"}));
+    const QString box = run.WaitForWindow("^Error$");
+    ASSERT_FALSE(box.isEmpty()) << "no error box for the missing picture";
+    run.PressReturnIn(box);
+    ASSERT_TRUE(run.Process().waitForFinished(30000));
+    EXPECT_EQ(run.Process().exitCode(), 0);
+    EXPECT_EQ(Setting("File Path", "1"), "<none>");
+    EXPECT_EQ(Setting("File Path", "0"), picture);
+    EXPECT_EQ(Setting("Last File Path", "0"), picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, BackgroundChangeOnX, ::testing::Values(24, 16, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The real program run on a private X server, in a temporary working folder with its own data
+// folder, plus xdotool to find and answer its windows.
+
+#include "tests/support/XvfbServer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+
+class ProgramOnX {
+public:
+    ProgramOnX(int width, int height, int depth);
+    ~ProgramOnX();
+
+    bool Ready() const { return xvfb_.Running() && work_.isValid(); }
+    const XvfbServer& Server() const { return xvfb_; }
+    std::string WorkDir() const { return work_.path().toStdString(); }
+    // The program's data folder under the test's XDG_DATA_HOME.
+    std::string DataDir() const { return WorkDir() + "/data/tessaly"; }
+    QProcessEnvironment& Environment() { return environment_; }
+
+    // Starts the program in the working folder; false when it does not start.
+    bool Start(const QStringList& arguments);
+    QProcess& Process() { return program_; }
+
+    // xdotool on the private display; its standard output.
+    QString Xdotool(const QStringList& arguments) const;
+    // The first visible window whose name matches `pattern`, waited for up to `seconds`.
+    QString WaitForWindow(const QString& pattern, int seconds = 10) const;
+    // Gives `window` the keyboard focus and presses Return in it.
+    void PressReturnIn(const QString& window) const;
+
+private:
+    XvfbServer xvfb_;
+    QTemporaryDir work_;
+    QProcessEnvironment environment_;
+    QProcess program_;
+};

@@ -1,0 +1,152 @@
+// The background run as a start with /S goes through it: the on/off and day rules, the change
+// loop, both outcomes and an unexpected failure, on a temporary working folder.
+
+#include "MainF/MainForm.h"
+#include "settings/IniFile.h"
+#include "tests/ui/support/FakeDesktop.h"
+#include "tests/ui/support/WidgetTest.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class BackgroundRun : public WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        Application().ClearTerminated();
+        desktop.systemDirectory = work / "data";
+        std::filesystem::create_directory(desktop.systemDirectory);
+        desktop.today = {15, 12, 2026};
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(QColor(10, 200, 30));
+        ASSERT_TRUE(picture.save(QString::fromStdString(work / "green.bmp"), "BMP"));
+        work.Write("notes.txt", "not a picture");
+    }
+
+    // Starts the program's main window as a start with /S does, on `settings`.
+    std::unique_ptr<TMainForm> StartInBackground(const std::string& settings) {
+        work.Write("ozri.ini", settings);
+        return std::make_unique<TMainForm>("/S", desktop);
+    }
+
+    std::string Settings() const { return ReadAll(work / "ozri.ini"); }
+    std::string Read(const std::string& section, const std::string& key) const {
+        return TIniFile(work / "ozri.ini").ReadString(section, key, "<none>");
+    }
+
+    TemporaryWorkDir work;
+    FakeDesktop desktop;
+};
+
+TEST_F(BackgroundRun, RulesThatSayNoWriteNothingAndEndTheProgram) {
+    const char* cases[] = {
+        "[Load]\nStart=1\n",  "[Load]\nStart=-1\n",
+        "[Load]\nStart=2\n",  "[RunTime]\nRun=1\n[Date Last Change]\n0=15.12.2026\n",
+        "[RunTime]\nRun=2\n", "[RunTime]\nRun=-1\n",
+    };
+    for (const char* rules : cases) {
+        Application().ClearTerminated();
+        const std::string settings =
+            std::string(rules) + "[File Path]\n0=" + (work / "green.bmp") + "\n";
+        auto form = StartInBackground(settings);
+        EXPECT_TRUE(Application().Terminated()) << rules;
+        EXPECT_EQ(form->WindowState(), wsMinimized);
+        EXPECT_EQ(Settings(), settings) << rules;
+        EXPECT_TRUE(desktop.wallpapers.empty()) << rules;
+        EXPECT_TRUE(boxes.shown.empty()) << rules;
+    }
+}
+
+TEST_F(BackgroundRun, AppliesThePictureAndStampsTheDate) {
+    const char* cases[] = {
+        "",                                                     // every start, no stamp
+        "[RunTime]\nRun=0\n[Date Last Change]\n0=15.12.2026\n", // every start, stamped today
+        "[RunTime]\nRun=1\n[Date Last Change]\n0=14.12.2026\n", // once a day, another day
+        "[RunTime]\nRun=1\n",                                   // once a day, never stamped
+    };
+    for (const char* rules : cases) {
+        Application().ClearTerminated();
+        desktop.wallpapers.clear();
+        auto form =
+            StartInBackground(std::string(rules) + "[File Path]\n0=" + (work / "green.bmp") + "\n");
+        EXPECT_TRUE(Application().Terminated()) << rules;
+        EXPECT_EQ(Read("Date Last Change", "0"), "15.12.2026") << rules;
+        EXPECT_EQ(Read("Last File Path", "0"), work / "green.bmp") << rules;
+        const std::string bitmap = desktop.systemDirectory + "/ozri.bmp";
+        EXPECT_EQ(desktop.wallpapers, std::vector<std::string>{bitmap}) << rules;
+        EXPECT_EQ(std::filesystem::file_size(bitmap), 54u + 1024u * 768u * 4u);
+        const QImage written(QString::fromStdString(bitmap));
+        EXPECT_EQ(written.size(), QSize(1024, 768));
+        EXPECT_EQ(written.pixelColor(1023, 767), QColor(10, 200, 30));
+    }
+}
+
+TEST_F(BackgroundRun, SingleEntryThatIsTheLastUsedPathOnlyStampsTheDate) {
+    const std::string path = work / "green.bmp";
+    StartInBackground("[File Path]\n0=" + path + "\n[Last File Path]\n0=" + path + "\n");
+    EXPECT_TRUE(desktop.wallpapers.empty());
+    EXPECT_EQ(Read("Date Last Change", "0"), "15.12.2026");
+    EXPECT_TRUE(Application().Terminated());
+}
+
+TEST_F(BackgroundRun, EmptyListTellsTheUserAndOpensTheWindow) {
+    for (const char* language : {"0", "1"}) {
+        boxes.shown.clear();
+        const std::string settings = std::string("[system]\nLanguage=") + language + "\n";
+        auto form = StartInBackground(settings);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, MessageKind::Information);
+        EXPECT_EQ(boxes.shown[0].text, *language == '1'
+                                           ? "You must choose image files !!!"
+                                           : "Для загрузки обоев следует выбрать фаилы !!!");
+        EXPECT_EQ(form->WindowState(), wsNormal);
+        EXPECT_FALSE(Application().Terminated());
+        EXPECT_EQ(Settings(), settings);
+    }
+}
+
+TEST_F(BackgroundRun, UnusableEntriesAreDroppedThenTheWindowOpens) {
+    const std::string missing = work / "gone.jpg";
+    StartInBackground("[Set of Change]\nChange=1\n[File Path]\n0=" + missing +
+                      "\n1=" + (work / "notes.txt") + "\n");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].kind, MessageKind::Error);
+    EXPECT_EQ(boxes.shown[0].text, "Файл " + missing + " недоступен");
+    EXPECT_EQ(boxes.shown[1].kind, MessageKind::Information);
+    std::vector<std::string> lines;
+    TIniFile(work / "ozri.ini").ReadSectionValues("File Path", lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(Read("Date Last Change", "0"), "<none>");
+    EXPECT_TRUE(desktop.wallpapers.empty());
+}
+
+TEST_F(BackgroundRun, AnUnexpectedFailureIsReportedAndLeavesTheWindowMinimized) {
+    desktop.systemDirectory = work / "notes.txt"; // a file where the data folder should be
+    const std::string settings = "[File Path]\n0=" + (work / "green.bmp") + "\n";
+    auto form = StartInBackground(settings);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, MessageKind::ErrorReport);
+    EXPECT_EQ(boxes.shown[0].text.rfind(
+                  "Cannot create file \"" + (work / "notes.txt") + "/ozri.bmp\". ", 0),
+              0u)
+        << boxes.shown[0].text;
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_EQ(Settings(), settings);
+    EXPECT_EQ(ScreenCursor(), crDefault);
+}
+
+} // namespace
