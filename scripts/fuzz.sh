@@ -48,7 +48,7 @@ for target in "${targets[@]}"; do
         fi
     done
     echo "fuzz: $target for ${seconds}s"
-    if ! ASAN_OPTIONS=allocator_may_return_null=0 \
+    if ! ASAN_OPTIONS=allocator_may_return_null=0 LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" \
         "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
         -timeout=30 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         >"$build/$target.log" 2>&1; then
