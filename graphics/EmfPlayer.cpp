@@ -1,6 +1,7 @@
 #include "graphics/EmfPlayer.h"
 
 #include "graphics/MetafileDib.h"
+#include "graphics/MetafileFields.h"
 #include "graphics/MetafileObjects.h"
 #include "graphics/MetafileReader.h"
 
@@ -108,19 +109,6 @@ QPointF ReadPoint(TMetafileReader& r) {
     return QPointF(x, y);
 }
 
-bool ReadPoints(TMetafileReader& r, std::size_t count, bool shortPoints, QPolygonF& out) {
-    std::size_t size = shortPoints ? 4 : 8;
-    if (count > r.Remaining() / size)
-        return false;
-    out.reserve(qsizetype(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        double x = shortPoints ? r.I16() : r.I32();
-        double y = shortPoints ? r.I16() : r.I32();
-        out << QPointF(x, y);
-    }
-    return true;
-}
-
 QTransform ReadXform(TMetafileReader& r) {
     double m11 = r.F32(), m12 = r.F32(), m21 = r.F32(), m22 = r.F32(), dx = r.F32(), dy = r.F32();
     return QTransform(m11, m12, m21, m22, dx, dy);
@@ -159,6 +147,11 @@ public:
 private:
     QImage Dib(TMetafileReader& r, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits,
                std::uint32_t cbBits, int usage, bool* bottomUp, bool alpha = false) const;
+    // Records of a point (drawn only when the record holds it), of a rectangle, and of a
+    // rectangle with a start and an end point.
+    void PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF));
+    bool RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF));
+    bool ArcRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF));
     bool Poly(std::uint32_t type, TMetafileReader& r);
     bool PolyPoly(std::uint32_t type, TMetafileReader& r);
     bool Text(std::uint32_t type, TMetafileReader& r);
@@ -238,14 +231,12 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
     case kScaleViewportExtEx:
     case kScaleWindowExtEx: {
         double xNum = r.I32(), xDen = r.I32(), yNum = r.I32(), yDen = r.I32();
-        if (!r.Ok() || xDen == 0 || yDen == 0)
-            return r.Ok();
-        QPointF ext = type == kScaleWindowExtEx ? s.windowExt : s.viewportExt;
-        QPointF scaled(ext.x() * xNum / xDen, ext.y() * yNum / yDen);
+        if (!r.Ok())
+            return false;
         if (type == kScaleWindowExtEx)
-            canvas_.SetWindowExt(scaled);
+            canvas_.ScaleWindowExt(xNum, xDen, yNum, yDen);
         else
-            canvas_.SetViewportExt(scaled);
+            canvas_.ScaleViewportExt(xNum, xDen, yNum, yDen);
         break;
     }
     case kSetPixelV: {
@@ -276,35 +267,19 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
     case kSetBkColor:
         s.bkColor = ColorRef(r.U32());
         break;
-    case kOffsetClipRgn: {
-        QPointF d = ReadPoint(r);
-        if (r.Ok())
-            canvas_.OffsetClip(d);
+    case kOffsetClipRgn:
+        PointRecord(r, &TMetafileCanvas::OffsetClip);
         break;
-    }
-    case kMoveToEx: {
-        QPointF p = ReadPoint(r);
-        if (r.Ok())
-            canvas_.MoveTo(p);
+    case kMoveToEx:
+        PointRecord(r, &TMetafileCanvas::MoveTo);
         break;
-    }
-    case kLineTo: {
-        QPointF p = ReadPoint(r);
-        if (r.Ok())
-            canvas_.LineTo(p);
+    case kLineTo:
+        PointRecord(r, &TMetafileCanvas::LineTo);
         break;
-    }
     case kExcludeClipRect:
-    case kIntersectClipRect: {
-        QRectF rect = ReadRect(r);
-        if (!r.Ok())
-            return false;
-        if (type == kIntersectClipRect)
-            canvas_.IntersectClipRect(rect);
-        else
-            canvas_.ExcludeClipRect(rect);
-        break;
-    }
+        return RectRecord(r, &TMetafileCanvas::ExcludeClipRect);
+    case kIntersectClipRect:
+        return RectRecord(r, &TMetafileCanvas::IntersectClipRect);
     case kSaveDc:
         canvas_.Save();
         break;
@@ -345,35 +320,25 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
         break;
     case kCreatePen: {
         std::uint32_t index = r.U32();
-        TPen pen;
         std::uint32_t style = r.U32();
-        pen.style = int(style & 0xF);
-        pen.capJoin = int(style & 0xFF00);
-        pen.width = std::abs(r.I32());
+        double width = std::abs(r.I32());
         r.I32();
-        pen.color = ColorRef(r.U32());
-        pen.cosmetic = pen.width <= 1;
-        if (pen.style > kPsInsideFrame)
-            pen.style = kPsSolid;
-        objects_.Put(index, pen);
+        QColor color = ColorRef(r.U32());
+        objects_.Put(index, LogicalPen(style, width, color));
         break;
     }
     case kExtCreatePen: {
         std::uint32_t index = r.U32();
-        std::uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
+        r.Skip(16); // the pattern bitmap of a pattern pen: drawn with the pen's colour
         std::uint32_t style = r.U32();
-        TPen pen;
-        pen.style = int(style & 0xF);
-        pen.capJoin = int(style & 0xFF00);
-        pen.width = r.U32();
+        double width = r.U32();
         std::uint32_t brushStyle = r.U32();
-        pen.color = ColorRef(r.U32());
-        pen.cosmetic = (style & 0x000F0000) == 0 || pen.width <= 1;
-        if (pen.style > kPsInsideFrame)
-            pen.style = kPsSolid;
+        TPen pen = LogicalPen(style, width, ColorRef(r.U32()));
+        // A cosmetic pen (pen type bits 0) is one pixel wide whatever its width.
+        if ((style & 0x000F0000) == 0)
+            pen.cosmetic = true;
         if (brushStyle == kBsNull)
             pen.style = kPsNull;
-        (void)offBmi, (void)cbBmi, (void)offBits, (void)cbBits;
         if (!r.Ok())
             return false;
         objects_.Put(index, pen);
@@ -381,13 +346,10 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
     }
     case kCreateBrushIndirect: {
         std::uint32_t index = r.U32();
-        TBrush brush;
-        brush.style = int(r.U32());
-        brush.color = ColorRef(r.U32());
-        brush.hatch = int(r.U32());
-        if (brush.style != kBsSolid && brush.style != kBsNull && brush.style != kBsHatched)
-            brush.style = kBsSolid;
-        objects_.Put(index, brush);
+        int style = int(r.U32());
+        QColor color = ColorRef(r.U32());
+        int hatch = int(r.U32());
+        objects_.Put(index, LogicalBrush(style, color, hatch));
         break;
     }
     case kCreateMonoBrush:
@@ -395,49 +357,28 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
         std::uint32_t index = r.U32();
         int usage = int(r.U32());
         std::uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
-        TBrush brush;
-        brush.style = kBsDibPattern;
-        brush.pattern = Dib(r, offBmi, cbBmi, offBits, cbBits, usage, nullptr);
-        if (type == kCreateMonoBrush && !brush.pattern.isNull()) {
+        QImage pattern = Dib(r, offBmi, cbBmi, offBits, cbBits, usage, nullptr);
+        if (type == kCreateMonoBrush && !pattern.isNull()) {
             // A monochrome brush draws its set bits in the text colour, the rest in the
             // background colour.
-            QImage mono = brush.pattern;
-            for (int y = 0; y < mono.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(mono.scanLine(y));
-                for (int x = 0; x < mono.width(); ++x)
+            for (int y = 0; y < pattern.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+                for (int x = 0; x < pattern.width(); ++x)
                     line[x] = qGray(line[x]) < 128 ? s.textColor.rgb() : s.bkColor.rgb();
             }
-            brush.pattern = mono;
         }
-        if (brush.pattern.isNull()) {
-            brush.style = kBsSolid;
-            brush.color = Qt::gray;
-        }
-        objects_.Put(index, brush);
+        objects_.Put(index, PatternBrush(pattern));
         break;
     }
     case kExtCreateFontIndirectW: {
         std::uint32_t index = r.U32();
-        TFont font;
-        font.height = r.I32();
-        font.width = std::abs(r.I32());
-        font.escapement = r.I32();
-        r.I32();
-        font.weight = r.I32();
-        font.italic = r.U8();
-        font.underline = r.U8();
-        font.strikeOut = r.U8();
-        font.charSet = r.U8();
-        r.Skip(3);
-        font.pitchAndFamily = r.U8();
-        QString face;
+        TFont font = ReadFontFields(r, true);
         for (int i = 0; i < 32 && r.Has(2); ++i) {
             char16_t c = r.U16();
             if (c == 0)
                 break;
-            face.append(QChar(c));
+            font.face.append(QChar(c));
         }
-        font.face = face;
         if (!r.Ok())
             return false;
         objects_.Put(index, font);
@@ -456,16 +397,9 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
         break;
     }
     case kEllipse:
-    case kRectangle: {
-        QRectF rect = ReadRect(r);
-        if (!r.Ok())
-            return false;
-        if (type == kEllipse)
-            canvas_.Ellipse(rect);
-        else
-            canvas_.Rectangle(rect);
-        break;
-    }
+        return RectRecord(r, &TMetafileCanvas::Ellipse);
+    case kRectangle:
+        return RectRecord(r, &TMetafileCanvas::Rectangle);
     case kRoundRect: {
         QRectF rect = ReadRect(r);
         double w = r.I32(), h = r.I32();
@@ -475,23 +409,13 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
         break;
     }
     case kArc:
+        return ArcRecord(r, &TMetafileCanvas::Arc);
     case kChord:
+        return ArcRecord(r, &TMetafileCanvas::Chord);
     case kPie:
-    case kArcTo: {
-        QRectF rect = ReadRect(r);
-        QPointF start = ReadPoint(r), end = ReadPoint(r);
-        if (!r.Ok())
-            return false;
-        if (type == kArc)
-            canvas_.Arc(rect, start, end);
-        else if (type == kChord)
-            canvas_.Chord(rect, start, end);
-        else if (type == kPie)
-            canvas_.Pie(rect, start, end);
-        else
-            canvas_.ArcTo(rect, start, end);
-        break;
-    }
+        return ArcRecord(r, &TMetafileCanvas::Pie);
+    case kArcTo:
+        return ArcRecord(r, &TMetafileCanvas::ArcTo);
     case kSetArcDirection:
         s.clockwiseArcs = r.U32() == 2;
         break;
@@ -579,14 +503,38 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
     return r.Ok();
 }
 
+void TEmfPlayer::PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF)) {
+    QPointF p = ReadPoint(r);
+    if (r.Ok())
+        (canvas_.*draw)(p);
+}
+
+bool TEmfPlayer::RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF)) {
+    QRectF rect = ReadRect(r);
+    if (!r.Ok())
+        return false;
+    (canvas_.*draw)(rect);
+    return true;
+}
+
+bool TEmfPlayer::ArcRecord(TMetafileReader& r,
+                           void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF)) {
+    QRectF rect = ReadRect(r);
+    QPointF start = ReadPoint(r), end = ReadPoint(r);
+    if (!r.Ok())
+        return false;
+    (canvas_.*draw)(rect, start, end);
+    return true;
+}
+
 bool TEmfPlayer::Poly(std::uint32_t type, TMetafileReader& r) {
     r.Skip(16);
     std::size_t count = r.U32();
-    bool shortPoints = type >= kPolyBezier16;
+    bool wide = type < kPolyBezier16;
     QPolygonF points;
-    if (!r.Ok() || !ReadPoints(r, count, shortPoints, points))
+    if (!r.Ok() || !ReadPoints(r, count, wide, points))
         return false;
-    switch (shortPoints ? type - kPolyBezier16 + kPolyBezier : type) {
+    switch (wide ? type : type - kPolyBezier16 + kPolyBezier) {
     case kPolyBezier:
         canvas_.PolyBezier(points);
         break;
@@ -610,7 +558,7 @@ bool TEmfPlayer::PolyPoly(std::uint32_t type, TMetafileReader& r) {
     r.Skip(16);
     std::size_t polys = r.U32();
     std::size_t total = r.U32();
-    bool shortPoints = type >= kPolyPolyline16;
+    bool wide = type < kPolyPolyline16;
     if (!r.Ok() || polys > r.Remaining() / 4)
         return false;
     std::vector<std::size_t> counts(polys);
@@ -621,11 +569,11 @@ bool TEmfPlayer::PolyPoly(std::uint32_t type, TMetafileReader& r) {
             return false;
         sum += c;
     }
-    if (total > r.Remaining() / (shortPoints ? 4 : 8))
+    if (total > r.Remaining() / (wide ? 8 : 4))
         return false;
     std::vector<QPolygonF> shapes(polys);
     for (std::size_t i = 0; i < polys; ++i) {
-        if (!ReadPoints(r, counts[i], shortPoints, shapes[i]))
+        if (!ReadPoints(r, counts[i], wide, shapes[i]))
             return false;
     }
     if (type == kPolyPolygon || type == kPolyPolygon16)
@@ -743,16 +691,12 @@ bool TEmfPlayer::Blit(std::uint32_t type, TMetafileReader& r) {
     QImage image = Dib(r, offBmi, cbBmi, offBits, cbBits, usage, &bottomUp, alpha);
     if (image.isNull())
         return true;
-    int w = std::abs(cxSrc), h = std::abs(cySrc);
-    int top = bottomUp ? image.height() - ySrc - h : ySrc;
-    if (type == kBitBlt || type == kStretchBlt || type == kAlphaBlend) {
-        // These count source rows from the top of the bitmap as it is shown.
-        top = ySrc;
-    }
-    QRect part = QRect(xSrc, top, w, h) & image.rect();
-    if (part.isEmpty())
+    // BitBlt, StretchBlt and AlphaBlend count source rows from the top of the bitmap as it
+    // is shown.
+    bool rowsFromBottom = bottomUp && type != kBitBlt && type != kStretchBlt && type != kAlphaBlend;
+    QImage source = SourcePart(image, rowsFromBottom, xSrc, ySrc, std::abs(cxSrc), std::abs(cySrc));
+    if (source.isNull())
         return true;
-    QImage source = part == image.rect() ? image : image.copy(part);
     if (constantAlpha < 255) {
         source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QImage faded(source.size(), QImage::Format_ARGB32_Premultiplied);

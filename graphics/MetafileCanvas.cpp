@@ -131,6 +131,25 @@ void TMetafileCanvas::SetViewportExt(QPointF e) {
     MappingChanged();
 }
 
+namespace {
+// `ext` scaled by xNum / xDen and yNum / yDen; nothing for a zero denominator.
+std::optional<QPointF> Scaled(QPointF ext, double xNum, double xDen, double yNum, double yDen) {
+    if (xDen == 0 || yDen == 0)
+        return std::nullopt;
+    return QPointF(ext.x() * xNum / xDen, ext.y() * yNum / yDen);
+}
+} // namespace
+
+void TMetafileCanvas::ScaleWindowExt(double xNum, double xDen, double yNum, double yDen) {
+    if (auto ext = Scaled(state_.windowExt, xNum, xDen, yNum, yDen))
+        SetWindowExt(*ext);
+}
+
+void TMetafileCanvas::ScaleViewportExt(double xNum, double xDen, double yNum, double yDen) {
+    if (auto ext = Scaled(state_.viewportExt, xNum, xDen, yNum, yDen))
+        SetViewportExt(*ext);
+}
+
 void TMetafileCanvas::SetWorld(const QTransform& t) {
     for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) {
         if (!std::isfinite(v) || std::abs(v) > 1e9)
@@ -229,73 +248,7 @@ QRegion RegionOf(const QTransform& t, const QRectF& r, const QRect& limit) {
 }
 } // namespace
 
-void TMetafileCanvas::IntersectClipRect(QRectF r) {
-    state_.clip = ClipOrDefault() & RegionOf(full_, r, targetRect_);
-    ApplyClip();
-}
-
-void TMetafileCanvas::ExcludeClipRect(QRectF r) {
-    state_.clip = ClipOrDefault() - RegionOf(full_, r, targetRect_);
-    ApplyClip();
-}
-
-void TMetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int mode,
-                                       bool logical) {
-    if (!region) {
-        if (mode == kRgnCopy) {
-            state_.clip.reset();
-            ApplyClip();
-        }
-        return;
-    }
-    QRegion target;
-    const QTransform& t = logical ? full_ : deviceToTarget_;
-    for (const QRect& r : *region)
-        target += RegionOf(t, QRectF(r), targetRect_);
-    QRegion current = ClipOrDefault();
-    switch (mode) {
-    case kRgnAnd:
-        state_.clip = current & target;
-        break;
-    case kRgnOr:
-        state_.clip = current | target;
-        break;
-    case kRgnXor:
-        state_.clip = current ^ target;
-        break;
-    case kRgnDiff:
-        state_.clip = current - target;
-        break;
-    case kRgnCopy:
-        state_.clip = target;
-        break;
-    default:
-        return;
-    }
-    ApplyClip();
-}
-
-void TMetafileCanvas::OffsetClip(QPointF logicalOffset) {
-    if (!state_.clip)
-        return;
-    QPointF d = full_.map(logicalOffset) - full_.map(QPointF(0, 0));
-    state_.clip->translate(int(std::lround(d.x())), int(std::lround(d.y())));
-    ApplyClip();
-}
-
-void TMetafileCanvas::SelectClipPath(int mode) {
-    QPainterPath p = path_;
-    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
-    path_ = QPainterPath();
-    pathOpen_ = figureOpen_ = false;
-    QRegion region;
-    if (Finite(p.boundingRect())) {
-        QPainterPath limit;
-        limit.addRect(QRectF(targetRect_).adjusted(-2, -2, 2, 2));
-        p = p.intersected(limit);
-        for (const QPolygonF& poly : p.toFillPolygons())
-            region ^= QRegion(poly.toPolygon(), p.fillRule());
-    }
+void TMetafileCanvas::CombineClip(const QRegion& region, int mode) {
     QRegion current = ClipOrDefault();
     switch (mode) {
     case kRgnAnd:
@@ -319,11 +272,65 @@ void TMetafileCanvas::SelectClipPath(int mode) {
     ApplyClip();
 }
 
+void TMetafileCanvas::IntersectClipRect(QRectF r) {
+    state_.clip = ClipOrDefault() & RegionOf(full_, r, targetRect_);
+    ApplyClip();
+}
+
+void TMetafileCanvas::ExcludeClipRect(QRectF r) {
+    state_.clip = ClipOrDefault() - RegionOf(full_, r, targetRect_);
+    ApplyClip();
+}
+
+void TMetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int mode,
+                                       bool logical) {
+    if (!region) {
+        if (mode == kRgnCopy) {
+            state_.clip.reset();
+            ApplyClip();
+        }
+        return;
+    }
+    QRegion target;
+    const QTransform& t = logical ? full_ : deviceToTarget_;
+    for (const QRect& r : *region)
+        target += RegionOf(t, QRectF(r), targetRect_);
+    CombineClip(target, mode);
+}
+
+void TMetafileCanvas::OffsetClip(QPointF logicalOffset) {
+    if (!state_.clip)
+        return;
+    QPointF d = full_.map(logicalOffset) - full_.map(QPointF(0, 0));
+    state_.clip->translate(int(std::lround(d.x())), int(std::lround(d.y())));
+    ApplyClip();
+}
+
+void TMetafileCanvas::SelectClipPath(int mode) {
+    QPainterPath p = path_;
+    p.setFillRule(FillRule());
+    path_ = QPainterPath();
+    pathOpen_ = figureOpen_ = false;
+    QRegion region;
+    if (Finite(p.boundingRect())) {
+        QPainterPath limit;
+        limit.addRect(QRectF(targetRect_).adjusted(-2, -2, 2, 2));
+        p = p.intersected(limit);
+        for (const QPolygonF& poly : p.toFillPolygons())
+            region ^= QRegion(poly.toPolygon(), p.fillRule());
+    }
+    CombineClip(region, mode);
+}
+
 // ---------------------------------------------------------------------------- fill and stroke
+
+Qt::FillRule TMetafileCanvas::FillRule() const {
+    return state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill;
+}
 
 QPainterPath TMetafileCanvas::ToTarget(const QPainterPath& logical) const {
     QPainterPath p = full_.map(logical);
-    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    p.setFillRule(FillRule());
     return p;
 }
 
@@ -469,6 +476,16 @@ void TMetafileCanvas::ContinueFigure() {
         path_.moveTo(Dev(state_.current));
         figureOpen_ = true;
     }
+}
+
+void TMetafileCanvas::EmitContinued(const QPainterPath& logical) {
+    if (pathOpen_) {
+        ContinueFigure();
+        path_.connectPath(ToTarget(logical));
+    } else {
+        Emit(logical, false);
+    }
+    state_.current = logical.currentPosition();
 }
 
 void TMetafileCanvas::MoveTo(QPointF p) {
@@ -623,13 +640,7 @@ void TMetafileCanvas::Arc(QRectF r, QPointF start, QPointF end) {
 
 void TMetafileCanvas::ArcTo(QRectF r, QPointF start, QPointF end) {
     QPainterPath p = ArcPath(r, start, end, 3);
-    if (pathOpen_) {
-        ContinueFigure();
-        path_.connectPath(ToTarget(p));
-    } else {
-        Emit(p, false);
-    }
-    state_.current = p.currentPosition();
+    EmitContinued(p);
 }
 
 void TMetafileCanvas::Chord(QRectF r, QPointF start, QPointF end) {
@@ -652,13 +663,7 @@ void TMetafileCanvas::AngleArc(QPointF center, double radius, double startDeg, d
     arc.arcMoveTo(r, sign * startDeg);
     p.lineTo(arc.currentPosition());
     p.arcTo(r, sign * startDeg, sign * std::clamp(sweepDeg, -3600.0, 3600.0));
-    if (pathOpen_) {
-        ContinueFigure();
-        path_.connectPath(ToTarget(p));
-    } else {
-        Emit(p, false);
-    }
-    state_.current = p.currentPosition();
+    EmitContinued(p);
 }
 
 void TMetafileCanvas::SetPixel(QPointF p, const QColor& color) {
@@ -708,11 +713,17 @@ void TMetafileCanvas::PatBlt(QRectF r, std::uint32_t rop) {
     }
 }
 
-void TMetafileCanvas::FillRegion(const QRegion& logical, const TBrush& brush) {
+namespace {
+QPainterPath PathOf(const QRegion& region) {
     QPainterPath p;
-    for (const QRect& r : logical)
+    for (const QRect& r : region)
         p.addRect(QRectF(r));
-    Fill(ToTarget(p), brush);
+    return p;
+}
+} // namespace
+
+void TMetafileCanvas::FillRegion(const QRegion& logical, const TBrush& brush) {
+    Fill(ToTarget(PathOf(logical)), brush);
 }
 
 void TMetafileCanvas::FrameRegion(const QRegion& logical, const TBrush& brush, QSizeF frame) {
@@ -725,10 +736,7 @@ void TMetafileCanvas::FrameRegion(const QRegion& logical, const TBrush& brush, Q
 }
 
 void TMetafileCanvas::FillDeviceRegion(const QRegion& device, const TBrush& brush) {
-    QPainterPath p;
-    for (const QRect& r : device)
-        p.addRect(QRectF(r));
-    Fill(deviceToTarget_.map(p), brush);
+    Fill(deviceToTarget_.map(PathOf(device)), brush);
 }
 
 // ---------------------------------------------------------------------------------- text
@@ -955,7 +963,7 @@ void TMetafileCanvas::CloseFigure() {
 
 void TMetafileCanvas::FillPath() {
     QPainterPath p = path_;
-    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    p.setFillRule(FillRule());
     AbortPath();
     Fill(p, state_.brush);
 }
@@ -968,7 +976,7 @@ void TMetafileCanvas::StrokePath() {
 
 void TMetafileCanvas::StrokeAndFillPath() {
     QPainterPath p = path_;
-    p.setFillRule(state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill);
+    p.setFillRule(FillRule());
     AbortPath();
     Fill(p, state_.brush);
     Stroke(p);

@@ -115,6 +115,9 @@ public:
     void SetWindowExt(QPointF e);
     void SetViewportOrg(QPointF p);
     void SetViewportExt(QPointF e);
+    // Scale the extent by xNum / xDen and yNum / yDen; a zero denominator changes nothing.
+    void ScaleWindowExt(double xNum, double xDen, double yNum, double yDen);
+    void ScaleViewportExt(double xNum, double xDen, double yNum, double yDen);
     void SetWorld(const QTransform& t);
     void MappingChanged();
     const QTransform& LogicalToTarget() const { return full_; }
@@ -175,13 +178,17 @@ public:
     void WidenPath();
 
 private:
+    Qt::FillRule FillRule() const;
     QPainterPath ToTarget(const QPainterPath& logical) const;
     void Emit(const QPainterPath& logical, bool closed);
+    // Emits an open figure that starts at the current position and moves it to its end.
+    void EmitContinued(const QPainterPath& logical);
     void Fill(const QPainterPath& target, const TBrush& brush);
     void Stroke(const QPainterPath& target);
     QPen MakePen() const;
     QRegion ClipOrDefault() const;
     void ApplyClip();
+    void CombineClip(const QRegion& region, int mode);
     void Include(const QRectF& targetRect);
     QPainterPath ArcPath(QRectF r, QPointF start, QPointF end, int kind) const;
     QPointF Dev(QPointF logical) const { return full_.map(logical); }

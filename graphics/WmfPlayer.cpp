@@ -1,6 +1,7 @@
 #include "graphics/WmfPlayer.h"
 
 #include "graphics/MetafileDib.h"
+#include "graphics/MetafileFields.h"
 #include "graphics/MetafileObjects.h"
 #include "graphics/MetafileReader.h"
 
@@ -112,18 +113,6 @@ QPointF PointYx(TMetafileReader& r) {
     return QPointF(x, y);
 }
 
-bool ReadPoints(TMetafileReader& r, std::size_t count, QPolygonF& out) {
-    if (count > r.Remaining() / 4)
-        return false;
-    out.reserve(qsizetype(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        double x = r.I16();
-        double y = r.I16();
-        out << QPointF(x, y);
-    }
-    return true;
-}
-
 std::optional<QRegion> ReadRegion(TMetafileReader& r) {
     r.Skip(2 + 2 + 4 + 2); // next in chain, object type, object count, region size
     std::size_t scans = r.U16();
@@ -166,19 +155,6 @@ QImage ReadPackedDib(TMetafileReader& r, bool paletteIndices, bool* bottomUp) {
                              paletteIndices, bottomUp);
 }
 
-// The part of `image` a source rectangle names; rows count from the bottom for bottom-up DIBs.
-QImage SourcePart(const QImage& image, bool bottomUp, int x, int y, int w, int h) {
-    if (image.isNull())
-        return {};
-    if (w <= 0 || h <= 0)
-        return {};
-    int top = bottomUp ? image.height() - y - h : y;
-    QRect part = QRect(x, top, w, h) & image.rect();
-    if (part.isEmpty())
-        return {};
-    return part == image.rect() ? image : image.copy(part);
-}
-
 class TWmfPlayer {
 public:
     TWmfPlayer(TMetafileCanvas& canvas, std::size_t objects)
@@ -188,6 +164,11 @@ public:
 
 private:
     void Create(TObject object) { objects_.Add(std::move(object)); }
+    // Records of a point (drawn only when the record holds it), of a rectangle, and of a
+    // rectangle with a start and an end point.
+    void PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF));
+    bool RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF));
+    bool ArcRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF));
     bool Bitmap(TMetafileReader& r, std::uint16_t function, std::size_t words);
 
     TMetafileCanvas& canvas_;
@@ -246,29 +227,24 @@ bool TWmfPlayer::Play(const TRecord& rec) {
     case kScaleWindowExt:
     case kScaleViewportExt: {
         double yDen = r.I16(), yNum = r.I16(), xDen = r.I16(), xNum = r.I16();
-        if (!r.Ok() || xDen == 0 || yDen == 0)
-            return r.Ok();
-        QPointF& ext = rec.function == kScaleWindowExt ? s.windowExt : s.viewportExt;
-        QPointF scaled(ext.x() * xNum / xDen, ext.y() * yNum / yDen);
+        if (!r.Ok())
+            return false;
         if (rec.function == kScaleWindowExt)
-            canvas_.SetWindowExt(scaled);
+            canvas_.ScaleWindowExt(xNum, xDen, yNum, yDen);
         else
-            canvas_.SetViewportExt(scaled);
+            canvas_.ScaleViewportExt(xNum, xDen, yNum, yDen);
         break;
     }
     case kMoveTo:
         canvas_.MoveTo(PointYx(r));
         break;
-    case kLineTo: {
-        QPointF p = PointYx(r);
-        if (r.Ok())
-            canvas_.LineTo(p);
+    case kLineTo:
+        PointRecord(r, &TMetafileCanvas::LineTo);
         break;
-    }
     case kPolygon:
     case kPolyline: {
         QPolygonF points;
-        if (!ReadPoints(r, std::size_t(std::max<int>(0, r.I16())), points))
+        if (!ReadPoints(r, std::size_t(std::max<int>(0, r.I16())), false, points))
             return false;
         if (rec.function == kPolygon)
             canvas_.Polygon(points);
@@ -285,23 +261,16 @@ bool TWmfPlayer::Play(const TRecord& rec) {
             counts.push_back(r.U16());
         std::vector<QPolygonF> polygons(n);
         for (std::size_t i = 0; i < n; ++i) {
-            if (!ReadPoints(r, counts[i], polygons[i]))
+            if (!ReadPoints(r, counts[i], false, polygons[i]))
                 return false;
         }
         canvas_.PolyPolygon(polygons);
         break;
     }
     case kRectangle:
-    case kEllipse: {
-        QRectF rect = RectLtrb(r);
-        if (!r.Ok())
-            return false;
-        if (rec.function == kRectangle)
-            canvas_.Rectangle(rect);
-        else
-            canvas_.Ellipse(rect);
-        break;
-    }
+        return RectRecord(r, &TMetafileCanvas::Rectangle);
+    case kEllipse:
+        return RectRecord(r, &TMetafileCanvas::Ellipse);
     case kRoundRect: {
         double h = r.I16(), w = r.I16();
         QRectF rect = RectLtrb(r);
@@ -311,21 +280,11 @@ bool TWmfPlayer::Play(const TRecord& rec) {
         break;
     }
     case kArc:
+        return ArcRecord(r, &TMetafileCanvas::Arc);
     case kPie:
-    case kChord: {
-        QPointF end = PointYx(r);
-        QPointF start = PointYx(r);
-        QRectF rect = RectLtrb(r);
-        if (!r.Ok())
-            return false;
-        if (rec.function == kArc)
-            canvas_.Arc(rect, start, end);
-        else if (rec.function == kPie)
-            canvas_.Pie(rect, start, end);
-        else
-            canvas_.Chord(rect, start, end);
-        break;
-    }
+        return ArcRecord(r, &TMetafileCanvas::Pie);
+    case kChord:
+        return ArcRecord(r, &TMetafileCanvas::Chord);
     case kSetPixel: {
         QColor c = ColorRef(r.U32());
         QPointF p = PointYx(r);
@@ -377,22 +336,12 @@ bool TWmfPlayer::Play(const TRecord& rec) {
         break;
     }
     case kIntersectClipRect:
-    case kExcludeClipRect: {
-        QRectF rect = RectLtrb(r);
-        if (!r.Ok())
-            return false;
-        if (rec.function == kIntersectClipRect)
-            canvas_.IntersectClipRect(rect);
-        else
-            canvas_.ExcludeClipRect(rect);
+        return RectRecord(r, &TMetafileCanvas::IntersectClipRect);
+    case kExcludeClipRect:
+        return RectRecord(r, &TMetafileCanvas::ExcludeClipRect);
+    case kOffsetClipRgn:
+        PointRecord(r, &TMetafileCanvas::OffsetClip);
         break;
-    }
-    case kOffsetClipRgn: {
-        QPointF d = PointYx(r);
-        if (r.Ok())
-            canvas_.OffsetClip(d);
-        break;
-    }
     case kSelectClipRegion: {
         const TObject* o = objects_.Get(r.U16());
         if (o && std::holds_alternative<QRegion>(*o))
@@ -431,61 +380,30 @@ bool TWmfPlayer::Play(const TRecord& rec) {
         objects_.Remove(r.U16());
         break;
     case kCreatePenIndirect: {
-        TPen pen;
-        int style = r.U16();
-        pen.style = style & 0xF;
-        pen.capJoin = style & 0xFF00;
-        pen.width = std::abs(r.I16());
+        std::uint16_t style = r.U16();
+        double width = std::abs(r.I16());
         r.I16();
-        pen.color = ColorRef(r.U32());
-        pen.cosmetic = pen.width <= 1;
-        if (pen.style > kPsInsideFrame)
-            pen.style = kPsSolid;
-        Create(pen);
+        Create(LogicalPen(style, width, ColorRef(r.U32())));
         break;
     }
     case kCreateBrushIndirect: {
-        TBrush brush;
-        brush.style = r.U16();
-        brush.color = ColorRef(r.U32());
-        brush.hatch = r.U16();
-        if (brush.style != kBsSolid && brush.style != kBsNull && brush.style != kBsHatched)
-            brush.style = kBsSolid;
-        Create(brush);
+        int style = r.U16();
+        QColor color = ColorRef(r.U32());
+        int hatch = r.U16();
+        Create(LogicalBrush(style, color, hatch));
         break;
     }
     case kDibCreatePatternBrush: {
         r.U16(); // brush style
         int usage = r.U16();
-        TBrush brush;
-        brush.style = kBsDibPattern;
-        brush.pattern = ReadPackedDib(r, usage == 1, nullptr);
-        if (brush.pattern.isNull()) {
-            brush.style = kBsSolid;
-            brush.color = Qt::gray;
-        }
-        Create(brush);
+        Create(PatternBrush(ReadPackedDib(r, usage == 1, nullptr)));
         break;
     }
-    case kCreatePatternBrush: {
-        TBrush brush;
-        brush.color = Qt::gray;
-        Create(brush);
+    case kCreatePatternBrush: // a device-dependent bitmap, which is not read
+        Create(PatternBrush(QImage()));
         break;
-    }
     case kCreateFontIndirect: {
-        TFont font;
-        font.height = r.I16();
-        font.width = std::abs(r.I16());
-        font.escapement = r.I16();
-        r.I16();
-        font.weight = r.I16();
-        font.italic = r.U8();
-        font.underline = r.U8();
-        font.strikeOut = r.U8();
-        font.charSet = r.U8();
-        r.Skip(3);
-        font.pitchAndFamily = r.U8();
+        TFont font = ReadFontFields(r, false);
         std::string face;
         while (r.Remaining() > 0 && face.size() < 32) {
             char c = char(r.U8());
@@ -516,6 +434,32 @@ bool TWmfPlayer::Play(const TRecord& rec) {
     default:
         break;
     }
+    return true;
+}
+
+void TWmfPlayer::PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF)) {
+    QPointF p = PointYx(r);
+    if (r.Ok())
+        (canvas_.*draw)(p);
+}
+
+bool TWmfPlayer::RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF)) {
+    QRectF rect = RectLtrb(r);
+    if (!r.Ok())
+        return false;
+    (canvas_.*draw)(rect);
+    return true;
+}
+
+bool TWmfPlayer::ArcRecord(TMetafileReader& r,
+                           void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF)) {
+    // Stored end point, start point, then the rectangle.
+    QPointF end = PointYx(r);
+    QPointF start = PointYx(r);
+    QRectF rect = RectLtrb(r);
+    if (!r.Ok())
+        return false;
+    (canvas_.*draw)(rect, start, end);
     return true;
 }
 
