@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(ApplicationIcon());
     const std::unique_ptr<Desktop> desktop = NewSystemDesktop();
     TMainForm mainForm(argument, *desktop);
+    // A background run that has finished has nothing to show: the window would only flash on
+    // the screen, and showing it costs fonts, styles and a native window for nothing.
+    if (application.Terminated())
+        return 0;
     mainForm.ShowByState();
     application.Run();
     return 0;
