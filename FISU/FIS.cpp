@@ -35,13 +35,17 @@ QImage TFIS::CaptureClientArea(int bitsPerPixel) {
 void TFIS::SetWallpaper(const std::string& path) {
     ImSav->Picture().LoadFromFile(path);
 
-    const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
-    const QImage bitmap = CaptureClientArea(bitsPerPixel);
+    std::string file;
+    {
+        // The screen-sized bitmap is let go before the desktop reads the file back.
+        const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
+        const QImage bitmap = CaptureClientArea(bitsPerPixel);
 
-    const std::string file = desktop_.SystemDirectory() + "/ozri.bmp";
-    const TGraphic* picture = ImSav->Picture().Graphic();
-    const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
-    WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
-
+        file = desktop_.SystemDirectory() + "/ozri.bmp";
+        const TGraphic* picture = ImSav->Picture().Graphic();
+        const bool halftone =
+            bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
+        WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
+    }
     desktop_.SetDesktopWallpaper(file);
 }
