@@ -1,6 +1,7 @@
 #include "FISU/FIS.h"
 
 #include "graphics/BmpWriter.h"
+#include "toolkit/PhaseTiming.h"
 
 #include <QPalette>
 
@@ -33,15 +34,24 @@ QImage TFIS::CaptureClientArea(int bitsPerPixel) {
 }
 
 void TFIS::SetWallpaper(const std::string& path) {
+    MarkPhase("wallpaper form made");
     ImSav->Picture().LoadFromFile(path);
+    MarkPhase("picture loaded");
 
-    const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
-    const QImage bitmap = CaptureClientArea(bitsPerPixel);
+    std::string file;
+    {
+        // The screen-sized bitmap is let go before the desktop reads the file back.
+        const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
+        const QImage bitmap = CaptureClientArea(bitsPerPixel);
+        MarkPhase("picture drawn");
 
-    const std::string file = desktop_.SystemDirectory() + "/ozri.bmp";
-    const TGraphic* picture = ImSav->Picture().Graphic();
-    const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
-    WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
-
+        file = desktop_.SystemDirectory() + "/ozri.bmp";
+        const TGraphic* picture = ImSav->Picture().Graphic();
+        const bool halftone =
+            bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
+        WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
+    }
+    MarkPhase("bitmap written");
     desktop_.SetDesktopWallpaper(file);
+    MarkPhase("desktop wallpaper set");
 }

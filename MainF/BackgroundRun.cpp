@@ -7,6 +7,7 @@
 #include "MainF/WallpaperSelection.h"
 #include "settings/IniFile.h"
 #include "toolkit/Application.h"
+#include "toolkit/PhaseTiming.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ void TMainForm::BackgroundRun() {
         return;
     }
     // Today's date anew: the stamp is the date at the moment of writing.
+    MarkPhase("wallpaper changed and list written");
     settings.WriteString("Date Last Change", "0", DateText(desktop_.Today()));
+    MarkPhase("date written");
     Application().Terminate();
 }
 

@@ -5,6 +5,7 @@
 #include "settings/IniFile.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
+#include "toolkit/PhaseTiming.h"
 
 #include <sys/stat.h>
 
@@ -46,6 +47,7 @@ TMainForm::TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget
     MainForm = this;
     BuildLayout();
     OnResize = [this](QObject* sender) { FormResize(sender); };
+    MarkPhase("main window controls built");
     RunCreationHandler([this] { FormCreate(this); });
 }
 
@@ -139,6 +141,7 @@ void TMainForm::FormCreate(QObject*) {
     }
     FL->SetItems(StripKeyNames(FL->Items()));
 
+    MarkPhase("settings read");
     if (WindowState() == wsMinimized)
         BackgroundRun();
 }

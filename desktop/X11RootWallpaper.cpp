@@ -437,14 +437,25 @@ const char* Publish(Display* display, Window root, Pixmap pixmap, ErrorTrap& tra
     return trap.Check() == 0 ? nullptr : "the X server refused to show the pixmap";
 }
 
+// The whole file as bytes: mapped where the system allows it, read otherwise.
+QByteArray MappedContents(QFile& input) {
+    const qint64 size = input.size();
+    if (size > 0)
+        if (const uchar* mapped = input.map(0, size))
+            return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+    return input.readAll();
+}
+
 } // namespace
 
 bool X11RootWallpaper::Set(const std::string& bmpPath) {
     QFile input(QFile::decodeName(QByteArray::fromStdString(bmpPath)));
     if (!input.open(QIODevice::ReadOnly))
         return Fail(bmpPath, "the file cannot be opened: " + input.errorString().toStdString());
-    const QByteArray file = input.readAll();
-    input.close();
+    // Mapped, the screen-sized bitmap is not copied into memory first; the mapping lives as
+    // long as `input` stays open. The bitmap is replaced by rename, never rewritten in place,
+    // so the mapped pages cannot shrink under us.
+    const QByteArray file = MappedContents(input);
     // Anything but a whole 32-bit bitmap is decoded now, so that a file that is no picture
     // leaves the current wallpaper alone.
     QImage image;

@@ -109,11 +109,11 @@ public:
         }
     }
 
-    // Flushes and closes the file and renames it over `target`.
+    // Closes the file and renames it over `target`. A full disk has already failed a write,
+    // so the old file is never replaced by a short one. There is no fsync: after a power cut
+    // the bitmap is drawn anew on the next change, and the wait for the disk would be most of
+    // the time the write takes.
     void Replace(const std::string& target) {
-        if (::fsync(fd_) != 0) {
-            throw EWriteError();
-        }
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)

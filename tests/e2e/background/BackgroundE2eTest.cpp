@@ -212,6 +212,25 @@ TEST_P(BackgroundChangeOnX, StretchesThePictureOntoTheServerRoot) {
               QDate::currentDate().toString("dd.MM.yyyy").toStdString());
 }
 
+// A run that has changed the wallpaper ends without ever mapping a window: no flash of the
+// main window, minimized or not.
+TEST_P(BackgroundChangeOnX, AFinishedRunMapsNoWindow) {
+    WriteSettings("[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n");
+    Display* watcher = XOpenDisplay(run.Server().Display().toLocal8Bit().constData());
+    ASSERT_NE(watcher, nullptr);
+    XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
+    XSync(watcher, False);
+    ASSERT_TRUE(RunToTheEnd());
+    XSync(watcher, False);
+    int maps = 0;
+    XEvent event;
+    while (XCheckTypedEvent(watcher, MapNotify, &event))
+        ++maps;
+    XCloseDisplay(watcher);
+    EXPECT_EQ(maps, 0);
+    EXPECT_EQ(Setting("Last File Path", "0"), picture);
+}
+
 TEST_P(BackgroundChangeOnX, AMissingPictureIsReportedAndDropped) {
     const std::string missing = run.WorkDir() + "/gone.jpg";
     WriteSettings("[Set of Change]\nChange=1\n[File Path]\n0=" + picture + "\n1=" + missing + "\n");
