@@ -12,7 +12,7 @@ packages=(
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxrandr-dev sway
 )
 if [ "${1:-}" = bench ]; then
-    packages+=(time hyperfine xwallpaper feh hsetroot)
+    packages+=(time hyperfine xwallpaper feh hsetroot python3)
 fi
 missing=()
 for p in "${packages[@]}"; do
