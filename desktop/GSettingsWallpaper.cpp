@@ -3,7 +3,8 @@
 #include "desktop/FileUri.h"
 
 #define G_SETTINGS_ENABLE_BACKEND
-#include <cstdio>
+#include "desktop/WallpaperBackend.h"
+
 #include <cstring>
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
@@ -11,9 +12,7 @@
 namespace {
 
 bool Fail(const std::string& name, const std::string& bmpPath, const std::string& reason) {
-    std::fprintf(stderr, "tessaly: %s wallpaper not set to %s: %s\n", name.c_str(), bmpPath.c_str(),
-                 reason.c_str());
-    return false;
+    return RefuseWallpaper(name, bmpPath, reason);
 }
 
 // True when the default settings backend keeps what is written beyond this process.

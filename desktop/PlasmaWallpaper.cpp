@@ -2,17 +2,15 @@
 
 #include "desktop/FileUri.h"
 
+#include "desktop/WallpaperBackend.h"
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusMessage>
-#include <cstdio>
 
 namespace {
 
 bool Fail(const std::string& bmpPath, const QString& reason) {
-    std::fprintf(stderr, "tessaly: plasma wallpaper not set to %s: %s\n", bmpPath.c_str(),
-                 qPrintable(reason));
-    return false;
+    return RefuseWallpaper("plasma", bmpPath, reason.toStdString());
 }
 
 } // namespace

@@ -2,16 +2,14 @@
 
 #include "desktop/FileUri.h"
 
+#include "desktop/WallpaperBackend.h"
 #include <QFile>
 #include <QProcess>
-#include <cstdio>
 
 namespace {
 
 bool Fail(const std::string& name, const std::string& bmpPath, const QString& reason) {
-    std::fprintf(stderr, "tessaly: %s wallpaper not set to %s: %s\n", name.c_str(), bmpPath.c_str(),
-                 qPrintable(reason));
-    return false;
+    return RefuseWallpaper(name, bmpPath, reason.toStdString());
 }
 
 QString Decoded(const std::string& path) {

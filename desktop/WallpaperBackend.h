@@ -15,6 +15,10 @@ public:
     virtual bool Set(const std::string& bmpPath) = 0;
 };
 
+// Writes why the `backend` could not set the wallpaper to stderr and returns false, for Set.
+bool RefuseWallpaper(const std::string& backend, const std::string& bmpPath,
+                     const std::string& reason);
+
 // What the choice depends on, read from the environment by SessionFromEnvironment().
 struct SessionInfo {
     std::string overrideName;   // TESSALY_WALLPAPER_BACKEND

@@ -1,5 +1,6 @@
 #include "desktop/X11RootWallpaper.h"
 
+#include "desktop/WallpaperBackend.h"
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -7,7 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,9 +24,7 @@
 namespace {
 
 bool Fail(const std::string& bmpPath, const std::string& reason) {
-    std::fprintf(stderr, "tessaly: cannot set the root window's background to %s: %s\n",
-                 bmpPath.c_str(), reason.c_str());
-    return false;
+    return RefuseWallpaper("x11", bmpPath, reason);
 }
 
 // Collects X protocol errors instead of letting Xlib's default handler end the program.

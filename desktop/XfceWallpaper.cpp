@@ -1,5 +1,6 @@
 #include "desktop/XfceWallpaper.h"
 
+#include "desktop/WallpaperBackend.h"
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
@@ -8,14 +9,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStringList>
-#include <cstdio>
 
 namespace {
 
 bool Fail(const std::string& bmpPath, const QString& reason) {
-    std::fprintf(stderr, "tessaly: xfce wallpaper not set to %s: %s\n", bmpPath.c_str(),
-                 qPrintable(reason));
-    return false;
+    return RefuseWallpaper("xfce", bmpPath, reason.toStdString());
 }
 
 const QString kChannel = QStringLiteral("xfce4-desktop");
