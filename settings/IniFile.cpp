@@ -11,9 +11,6 @@ namespace {
 
 // A value is read through a buffer of 2,048 characters, one of them the terminating NUL.
 constexpr std::size_t ValueBufferSize = 2048;
-// The key names of a section are read through a buffer of 16,384 bytes: every name with its
-// terminating NUL, and one more NUL after the last.
-constexpr std::size_t KeyNameBufferSize = 16384;
 
 const char* const ListSection = "File Path";
 
@@ -27,20 +24,6 @@ TProfileDocument LoadForReading(const std::string& path) {
 // The value as the value buffer holds it. Texts are bytes here, so the limit counts bytes.
 std::string Truncated(const std::string& value) {
     return value.substr(0, ValueBufferSize - 1);
-}
-
-// The keys of a section as far as they fit into the key-name buffer; the rest are not seen.
-std::vector<TProfileDocument::Entry> ListedKeys(const TProfileDocument& document,
-                                                const std::string& section) {
-    std::vector<TProfileDocument::Entry> keys = document.Keys(section);
-    std::size_t used = 1; // the final NUL
-    std::size_t fitting = 0;
-    while (fitting < keys.size() && used + keys[fitting].name.size() + 1 <= KeyNameBufferSize) {
-        used += keys[fitting].name.size() + 1;
-        ++fitting;
-    }
-    keys.resize(fitting);
-    return keys;
 }
 
 // Applies one edit to the file as it is now and writes the result back. False when the file
@@ -86,11 +69,20 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
         throw EIniFileException(fileName_);
 }
 
+void TIniFile::Update(const std::function<void(TProfileDocument&)>& edits) {
+    const bool written = Modify(fileName_, [&](TProfileDocument& document) {
+        edits(document);
+        return true;
+    });
+    if (!written)
+        throw EIniFileException(fileName_);
+}
+
 void TIniFile::ReadSectionValues(const std::string& section,
                                  std::vector<std::string>& lines) const {
     lines.clear();
     const TProfileDocument document = LoadForReading(fileName_);
-    for (const TProfileDocument::Entry& key : ListedKeys(document, section))
+    for (const TProfileDocument::Entry& key : document.Keys(section))
         lines.push_back(key.name + "=" + Truncated(key.value));
 }
 
@@ -107,7 +99,7 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 
 void TIniFile::DeleteListEntry(const std::string& path) {
     Modify(fileName_, [&](TProfileDocument& document) {
-        for (const TProfileDocument::Entry& key : ListedKeys(document, ListSection))
+        for (const TProfileDocument::Entry& key : document.Keys(ListSection))
             if (Truncated(key.value) == path)
                 return document.DeleteKey(ListSection, key.name);
         return false;

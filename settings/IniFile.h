@@ -2,8 +2,11 @@
 // The settings file: our own reader and writer of the Windows profile (INI) format. The object
 // holds the path and nothing else; every operation reads or writes the file as it is now.
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class TProfileDocument;
 
 class TIniFile {
 public:
@@ -18,7 +21,13 @@ public:
     int ReadInteger(const std::string& section, const std::string& key, int def) const;
     // Throws EIniFileException "Unable to write to <path>" when the file cannot be written.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
-    // Empties `lines`, then adds "name=value" for every key of the section in file order.
+    // Several edits in one replacement of the file: `edits` changes the file's current content,
+    // which is then written back in one step, so that either every edit lands or none does.
+    // The bytes are those that the same edits made one by one would give. Throws
+    // EIniFileException as WriteString does.
+    void Update(const std::function<void(TProfileDocument&)>& edits);
+    // Empties `lines`, then adds "name=value" for every key of the section in file order
+    // (every key, however many: a long wallpaper list is never cut short).
     void ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const;
     // Removes the section and its keys; throws EIniFileException as WriteString does.
     void EraseSection(const std::string& section);

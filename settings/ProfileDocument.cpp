@@ -205,6 +205,18 @@ void TProfileDocument::SetValue(const std::string& section, const std::string& k
                   ParseLine(keyName + "=" + stored, lineEnd_));
 }
 
+void TProfileDocument::ReplaceSection(const std::string& section, const std::vector<Entry>& keys) {
+    EraseSection(section);
+    if (keys.empty())
+        return;
+    // With the section gone, each key is new to it and lands after the one written before.
+    EndLastLine();
+    lines_.reserve(lines_.size() + keys.size() + 1);
+    lines_.push_back(ParseLine("[" + OneLine(section) + "]", lineEnd_));
+    for (const Entry& key : keys)
+        lines_.push_back(ParseLine(OneLine(key.name) + "=" + StoredValue(key.value), lineEnd_));
+}
+
 bool TProfileDocument::EraseSection(const std::string& section) {
     bool changed = false;
     std::vector<Line> kept;

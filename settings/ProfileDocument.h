@@ -53,6 +53,10 @@ public:
     // it) is written between double quotes. A line break or NUL byte in a name or value would
     // start a line of its own, so the text is cut there.
     void SetValue(const std::string& section, const std::string& key, const std::string& value);
+    // Erases the section (as EraseSection does) and writes `keys` into it anew, at the end of
+    // the file, giving the same text as SetValue for each key in turn would. The names must
+    // differ from one another; no section is written for no keys.
+    void ReplaceSection(const std::string& section, const std::vector<Entry>& keys);
     // Removes the section lines of that name and their key lines; comments and blank lines stay.
     // Every section of the name goes, so no older copy of it comes to light. True when changed.
     bool EraseSection(const std::string& section);

@@ -153,37 +153,25 @@ TEST(IniReader, MissingSectionLeavesTheListEmpty) {
     EXPECT_TRUE(lines.empty()) << "a section without keys";
 }
 
-// The key names "0", "1", ... fill the 16,384-byte name buffer after 3,498 keys.
-TEST(IniReader, SectionValuesStopWhereTheKeyNamesFillTheBuffer) {
+// Every key is listed, however many there are and however long their names: a list loaded
+// only in part would be written back in part at the next save.
+TEST(IniReader, SectionValuesListEveryKey) {
     TempFolder folder;
     const std::string path = folder.Path("ozri.ini");
     std::string text = "[File Path]\n";
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 12000; ++i)
         text += std::to_string(i) + "=/p/" + std::to_string(i) + ".jpg\n";
+    const std::string longName(20000, 'k');
+    text += "[a]\n" + longName + "=1\nshort=2\n";
     PutFile(path, text);
     TIniFile ini(path);
     Lines lines;
     ini.ReadSectionValues("File Path", lines);
-    ASSERT_EQ(lines.size(), 3498u);
+    ASSERT_EQ(lines.size(), 12000u);
     EXPECT_EQ(lines.front(), "0=/p/0.jpg");
-    EXPECT_EQ(lines.back(), "3497=/p/3497.jpg");
-    EXPECT_EQ(ini.ReadString("File Path", "3999", ""), "/p/3999.jpg")
-        << "the limit is on listing the names, not on reading a key";
-}
-
-// One name that fills the buffer to its last byte is listed; one byte more and it is not.
-TEST(IniReader, KeyNameBufferBoundary) {
-    TempFolder folder;
-    const std::string path = folder.Path("ozri.ini");
-    const std::string fits(16382, 'k');
-    const std::string tooLong(16383, 'k');
-    PutFile(path, "[a]\n" + fits + "=1\n[b]\n" + tooLong + "=2\nshort=3\n");
-    TIniFile ini(path);
-    Lines lines;
+    EXPECT_EQ(lines.back(), "11999=/p/11999.jpg");
     ini.ReadSectionValues("a", lines);
-    EXPECT_EQ(lines, Lines{fits + "=1"});
-    ini.ReadSectionValues("b", lines);
-    EXPECT_TRUE(lines.empty()) << "the names are listed in order, so none after it either";
+    EXPECT_EQ(lines, (Lines{longName + "=1", "short=2"}));
 }
 
 TEST(IniReader, EveryReadSeesTheFileAsItIsNow) {

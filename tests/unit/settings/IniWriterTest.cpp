@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 #include "errors/Exception.h"
 #include "settings/IniFile.h"
+#include "settings/ProfileDocument.h"
 
 #include <csignal>
 #include <functional>
@@ -228,6 +229,46 @@ TEST(IniWriter, DeleteListEntryWithoutAMatchLeavesTheFileAlone) {
         << "a value compares as it reads, blanks trimmed";
 }
 
+// Saving the wallpaper list and the folder in one replacement writes the very bytes that
+// erasing the section and writing key by key would.
+TEST(IniWriter, OneUpdateGivesTheBytesOfTheWritesOneByOne) {
+    const std::string befores[] = {
+        "",
+        "[Date Last Change]\n0=00.00.0000\n",
+        "[File Path]\r\n0=/p/old.jpg\r\n; kept note\r\n1=/p/old2.jpg\r\n[system]\r\npath=/x",
+        "\xEF\xBB\xBF[system]\rpath=/old\r[file path]\r0=/a\r[File Path]\r7=/b\r",
+        "stray\n[system]\nLanguage=1\n[Load]\nStart=0",
+    };
+    const std::vector<std::string> lists[] = {
+        {}, {"/p/a.jpg"}, {"/p/a.jpg", " blank at the start", "\"quoted\"", "", "/p/a=b.jpg"}};
+    for (const std::string& before : befores) {
+        for (const std::vector<std::string>& list : lists) {
+            TempFolder folder;
+            const std::string byOne = folder.Path("one.ini");
+            const std::string together = folder.Path("together.ini");
+            if (!before.empty()) {
+                PutFile(byOne, before);
+                PutFile(together, before);
+            }
+            TIniFile one(byOne);
+            one.EraseSection("File Path");
+            for (std::size_t i = 0; i < list.size(); ++i)
+                one.WriteString("File Path", std::to_string(i), list[i]);
+            one.WriteString("system", "path", "/pictures");
+
+            TIniFile(together).Update([&](TProfileDocument& file) {
+                std::vector<TProfileDocument::Entry> keys;
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    keys.push_back({std::to_string(i), list[i]});
+                file.ReplaceSection("File Path", keys);
+                file.SetValue("system", "path", "/pictures");
+            });
+            EXPECT_EQ(Described(TakeFile(together)), Described(TakeFile(byOne)))
+                << Described(before) << " with " << list.size() << " entries";
+        }
+    }
+}
+
 TEST(IniWriter, SymbolicLinkIsFollowedAndKept) {
     TempFolder folder;
     std::filesystem::create_directory(folder.Path("real"));
@@ -287,6 +328,7 @@ TEST_F(ReadOnlyFile, WritesAreRefusedWithThePath) {
         [&] { ini.WriteString("new", "key", "value"); },
         [&] { ini.EraseSection("File Path"); },
         [&] { ini.EraseSection("missing"); },
+        [&] { ini.Update([](TProfileDocument& file) { file.ReplaceSection("File Path", {}); }); },
     };
     for (const auto& write : writes) {
         try {
