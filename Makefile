@@ -19,6 +19,7 @@ run: build
 	@scripts/run.sh $(BUILD)
 
 test: build
+	@scripts/check-test-tools.sh
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: build

@@ -7,10 +7,14 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libglib2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev libfuzzer-14-dev
-    xvfb xauth x11-utils x11-apps xdotool imagemagick libjpeg-turbo-progs
-    fonts-dejavu-core dbus dbus-x11 dconf-cli dconf-gsettings-backend libglib2.0-bin
-    gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common xfconf libxrandr-dev sway
+    xvfb x11-xkb-utils xauth x11-utils x11-apps xdotool imagemagick libjpeg-turbo-progs
+    fonts-dejavu-core dbus dbus-daemon dbus-x11 dconf-cli dconf-service dconf-gsettings-backend
+    libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
+    xfconf libxfconf-0-3 libxrandr-dev sway swaybg util-linux
 )
+# Every program the tests start is named above, with the libraries that its package only
+# recommends (xfconf-query needs libxfconf-0-3): apt-get runs with --no-install-recommends.
+# scripts/check-test-tools.sh checks them before the tests run.
 if [ "${1:-}" = bench ]; then
     packages+=(time hyperfine xwallpaper feh hsetroot python3)
 fi
