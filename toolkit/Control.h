@@ -7,8 +7,10 @@
 // - OnExit fires only when the focus moves from this control to another control of the same
 //   window; the focus going to another window (a dialog, a message box, another program) and
 //   coming back fires nothing.
-// - OnKeyUp fires when a key is released, with its virtual-key code and the modifier keys;
-//   the releases of a held key's automatic repeat are not passed on.
+// - OnKeyUp fires when a key is released, with its virtual-key code and the modifier keys,
+//   provided that the control received the key's press too: a key pressed in a message box or
+//   another window, whose release lands here once the focus has come back, fires nothing. The
+//   releases of a held key's automatic repeat are not passed on.
 
 #include "toolkit/Application.h"
 #include "toolkit/Events.h"
@@ -19,6 +21,7 @@
 #include <QString>
 #include <QToolTip>
 #include <QWidget>
+#include <set>
 #include <string>
 
 // Whether the focus, just taken from `control`, went to another widget of its window.
@@ -57,7 +60,15 @@ public:
     TKeyEvent OnKeyUp;
 
 protected:
+    // Every key press reaches the control here, whatever its own key handling does with it.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress)
+            pressedKeys_.insert(KeyIdentity(*static_cast<QKeyEvent*>(e)));
+        return Widget::event(e);
+    }
+
     void focusOutEvent(QFocusEvent* e) override {
+        pressedKeys_.clear();
         Widget::focusOutEvent(e);
         if (OnExit && FocusStayedInWindow(this))
             Guarded([&] { OnExit(this); });
@@ -65,7 +76,10 @@ protected:
 
     void keyReleaseEvent(QKeyEvent* e) override {
         Widget::keyReleaseEvent(e);
-        if (!OnKeyUp || e->isAutoRepeat())
+        if (e->isAutoRepeat())
+            return;
+        const bool pressedHere = pressedKeys_.erase(KeyIdentity(*e)) > 0;
+        if (!OnKeyUp || !pressedHere)
             return;
         std::uint16_t key = VirtualKeyOf(*e);
         const TShiftState shift = ShiftStateOf(e->modifiers());
@@ -73,6 +87,13 @@ protected:
     }
 
 private:
+    // The physical key where the platform tells it, so that a press and its release match
+    // whatever the modifiers do to the key's meaning; the Qt key otherwise.
+    static quint64 KeyIdentity(const QKeyEvent& e) {
+        return e.nativeScanCode() != 0 ? (quint64{1} << 32) | e.nativeScanCode()
+                                       : static_cast<quint32>(e.key());
+    }
+
     // Qt shows a widget's tool tip from several places (a list shows it over its viewport), so
     // the tip holds the hint only while the hint is switched on.
     void UpdateToolTip() {
@@ -81,4 +102,5 @@ private:
 
     std::string hint_;
     bool showHint_ = false;
+    std::set<quint64> pressedKeys_;
 };

@@ -139,6 +139,27 @@ INSTANTIATE_TEST_SUITE_P(
                std::to_string(info.param.shift) + "_" + std::to_string(info.index);
     });
 
+// Enter that closes a message box is released in the list that gets the focus back: that
+// release must not run the list's Enter action.
+TEST_F(ControlsTest, KeyUpNeedsThePressInTheSameControl) {
+    std::vector<std::uint16_t> released;
+    list->OnKeyUp = [&](QObject*, std::uint16_t& key, TShiftState) { released.push_back(key); };
+    other->setFocus();
+    QTest::keyPress(other, Qt::Key_Return);
+    list->setFocus();
+    QTest::keyRelease(list, Qt::Key_Return);
+    EXPECT_TRUE(released.empty()) << "pressed in another control";
+
+    QTest::keyPress(list, Qt::Key_Return);
+    other->setFocus();
+    list->setFocus();
+    QTest::keyRelease(list, Qt::Key_Return);
+    EXPECT_TRUE(released.empty()) << "the focus left between the press and the release";
+
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(released, std::vector<std::uint16_t>{46});
+}
+
 TEST_F(ControlsTest, ExitFiresOnlyWhenTheFocusStaysInTheWindow) {
     int exits = 0;
     list->OnExit = [&](QObject*) { ++exits; };
