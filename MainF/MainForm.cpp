@@ -47,6 +47,7 @@ TMainForm::TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget
     MainForm = this;
     BuildLayout();
     OnResize = [this](QObject* sender) { FormResize(sender); };
+    ConnectEvents();
     MarkPhase("main window controls built");
     RunCreationHandler([this] { FormCreate(this); });
 }

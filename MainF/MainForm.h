@@ -49,14 +49,41 @@ public:
     void FormCreate(QObject* sender);
     void FormResize(QObject* sender);
 
+    // The events of the window after its creation.
+    void FileListClick(QObject* sender);
+    void FileListExit(QObject* sender);
+    void FileListKeyUp(QObject* sender, std::uint16_t& key, TShiftState shift);
+    void FLClick(QObject* sender);
+    void FLExit(QObject* sender);
+    void FLKeyUp(QObject* sender, std::uint16_t& key, TShiftState shift);
+    void ADDClick(QObject* sender);
+    void DELClick(QObject* sender);
+    void OKClick(QObject* sender);
+    void DirListExit(QObject* sender);
+    void FormClose(QObject* sender, TCloseAction& action);
+
 private:
     void BuildLayout();
+    void ConnectEvents();
     void ApplyTexts(bool english);
     void RestoreFolder(const TIniFile& settings);
     void LoadWallpaperList(const TIniFile& settings);
 
+    // The preview: shows the picture at `path` (true), or the ERROR picture when the file is
+    // not a valid picture (false). An open error or another failure passes on and leaves the
+    // preview as it was.
+    bool Preview(const std::string& path);
+    void ShowErrorPicture();
+    void ClearPreview();
+    // The wallpaper-list entry at `index` whose file cannot be opened: the user is told, and
+    // the entry leaves the settings file and the list.
+    void DropUnavailableEntry(int index, const std::string& path);
+    // Writes the wallpaper list and the current folder in one replacement of the settings file.
+    void SaveListAndFolder();
+
     std::string firstArgument_;
     Desktop& desktop_;
+    int refusedSaves_ = 0; // closes in a row whose save the settings file refused
 };
 
 // State kept beside the main window.

@@ -33,6 +33,8 @@ inline constexpr std::uint16_t VK_RIGHT = 39;
 inline constexpr std::uint16_t VK_DOWN = 40;
 inline constexpr std::uint16_t VK_INSERT = 45;
 inline constexpr std::uint16_t VK_DELETE = 46;
+// A letter key's code is its capital letter's.
+inline constexpr std::uint16_t VK_A = 'A';
 
 // The virtual-key code of a Qt key: letters 65..90 whatever the case or keyboard layout
 // letter, digits 48..57, F1..F12 112..123 and the keys above; 0 for keys without one.

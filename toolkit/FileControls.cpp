@@ -364,6 +364,12 @@ void TFileListBox::SetDirectory(const std::string& path) {
     Update();
 }
 
+std::string TFileListBox::FullPath(int index) const {
+    if (index < 0 || index >= Count())
+        return {};
+    return JoinPath(directory_, Item(index));
+}
+
 void TFileListBox::SetMask(const std::string& mask) {
     mask_ = mask;
     Update();

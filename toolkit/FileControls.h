@@ -111,6 +111,10 @@ public:
     // EInOutError when the folder cannot be entered.
     void SetDirectory(const std::string& path);
 
+    // The full path of the entry at `index`: the list's folder, a separator unless the folder
+    // ends in one, and the entry's name. Empty for an index out of range.
+    std::string FullPath(int index) const;
+
     // Masks separated by ";", such as "*.jpg;*.bmp", matched without regard to letter case.
     const std::string& Mask() const { return mask_; }
     void SetMask(const std::string& mask);

@@ -90,6 +90,12 @@ void TListBox::Add(const std::string& text) {
     addItem(NewEntry(text));
 }
 
+void TListBox::AddItems(const std::vector<std::string>& items) {
+    EnsureItems();
+    for (const std::string& text : items)
+        addItem(NewEntry(text));
+}
+
 void TListBox::Delete(int index) {
     EnsureItems();
     delete takeItem(index);

@@ -26,6 +26,8 @@ public:
     void SetItems(const std::vector<std::string>& items);
     void SetItem(int index, const std::string& text);
     void Add(const std::string& text);
+    // Appends the items in order.
+    void AddItems(const std::vector<std::string>& items);
     void Delete(int index);
     void Clear();
 
