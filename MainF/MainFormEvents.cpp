@@ -105,7 +105,7 @@ void TMainForm::DropUnavailableEntry(int index, const std::string& path) {
 // Editing the wallpaper list.
 
 void TMainForm::ADDClick(QObject*) {
-    const std::vector<std::string> listed = FL->Items();
+    const std::vector<std::string>& listed = FL->Items();
     std::unordered_set<std::string> known(listed.begin(), listed.end());
     std::vector<std::string> added;
     for (int i = 0; i < FileList->Count(); ++i) {
@@ -180,14 +180,10 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 }
 
 void TMainForm::SaveListAndFolder() {
-    std::vector<TProfileDocument::Entry> keys;
-    const std::vector<std::string> entries = FL->Items();
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        keys.push_back({std::to_string(i), entries[i]});
+    const std::vector<std::string>& entries = FL->Items();
     const std::string folder = DirList->Directory();
     TIniFile(SettingsPath()).Update([&](TProfileDocument& file) {
-        file.ReplaceSection(kListSection, keys);
+        file.ReplaceSectionWithList(kListSection, entries);
         file.SetValue("system", "path", folder);
     });
 }

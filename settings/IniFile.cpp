@@ -18,7 +18,7 @@ const char* const ListSection = "File Path";
 TProfileDocument LoadForReading(const std::string& path) {
     std::string text;
     ReadWholeFile(path, text);
-    return TProfileDocument(text);
+    return TProfileDocument(std::move(text));
 }
 
 // The value as the value buffer holds it. Texts are bytes here, so the limit counts bytes.

@@ -1,5 +1,8 @@
 #include "settings/ProfileDocument.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -14,7 +17,7 @@ char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string Trim(const std::string& text) {
+std::string_view Trim(std::string_view text) {
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && IsBlank(text[first]))
@@ -24,10 +27,11 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-std::string Folded(std::string name) {
-    for (char& c : name)
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
         c = AsciiLower(c);
-    return name;
+    return folded;
 }
 
 bool IsQuote(char c) {
@@ -35,31 +39,65 @@ bool IsQuote(char c) {
 }
 
 // Drops one pair of matching quotes around the whole value.
-std::string Unquote(const std::string& value) {
+std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
 
 // A name or value ends at a line break or NUL byte: beyond it the text would begin a new line.
-std::string OneLine(const std::string& text) {
-    return text.substr(0, text.find_first_of(std::string("\r\n\0", 3)));
+std::string_view OneLine(std::string_view text) {
+    std::size_t end = text.size();
+    for (const char stop : {'\r', '\n', '\0'})
+        if (const void* found = std::memchr(text.data(), stop, end))
+            end = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    return text.substr(0, end);
 }
 
-// The value as it must stand in the file to read back unchanged.
-std::string StoredValue(const std::string& value) {
-    const std::string text = OneLine(value);
-    if (text.empty())
-        return text;
-    const bool blankAtEnd = IsBlank(text.front()) || IsBlank(text.back());
-    if (blankAtEnd || Unquote(text) != text)
-        return '"' + text + '"';
-    return text;
+// Where the line that starts at `pos` ends: its first CR or LF, or the end of the text.
+std::size_t LineBreak(std::string_view text, std::size_t pos) {
+    const char* start = text.data() + pos;
+    const void* lf = std::memchr(start, '\n', text.size() - pos);
+    const std::size_t length =
+        lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : text.size() - pos;
+    const void* cr = std::memchr(start, '\r', length);
+    return pos + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : length);
+}
+
+// Adds a key line's text to `line`: the name, "=" and the value as it must stand in the file to
+// read back unchanged (between double quotes when it has blanks at its ends, or a matching
+// pair of quotes around it).
+void AppendKeyLine(std::string& line, std::string_view name, std::string_view value) {
+    const std::string_view key = OneLine(name);
+    const std::string_view text = OneLine(value);
+    const bool quoted = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()) ||
+                                          Unquote(text).size() != text.size());
+    line += key;
+    line += '=';
+    if (quoted)
+        line += '"';
+    line += text;
+    if (quoted)
+        line += '"';
+}
+
+std::string KeyLineText(std::string_view name, std::string_view value) {
+    std::string line;
+    AppendKeyLine(line, name, value);
+    return line;
+}
+
+// A section line's text.
+std::string SectionLineText(std::string_view section) {
+    std::string line = "[";
+    line += OneLine(section);
+    line += ']';
+    return line;
 }
 
 } // namespace
 
-bool SameName(const std::string& a, const std::string& b) {
+bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -68,19 +106,19 @@ bool SameName(const std::string& a, const std::string& b) {
     return true;
 }
 
-TProfileDocument::TProfileDocument(const std::string& text) {
+TProfileDocument::TProfileDocument(std::string source) {
+    const std::string_view text = texts_.emplace_back(std::move(source));
     std::size_t pos = 0;
-    if (text.compare(0, 3, Utf8Bom) == 0) {
-        bom_ = Utf8Bom;
+    if (text.substr(0, 3) == Utf8Bom) {
+        bom_ = text.substr(0, 3);
         pos = 3;
     }
+    lines_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (pos < text.size()) {
-        const std::size_t stop = text.find_first_of("\r\n", pos);
-        if (stop == std::string::npos) {
-            lines_.push_back(ParseLine(text.substr(pos), ""));
-            break;
-        }
-        const std::size_t endLength = text.compare(stop, 2, "\r\n") == 0 ? 2 : 1;
+        const std::size_t stop = LineBreak(text, pos);
+        const std::size_t endLength = stop == text.size()              ? 0
+                                      : text.substr(stop, 2) == "\r\n" ? 2
+                                                                       : 1;
         lines_.push_back(ParseLine(text.substr(pos, stop - pos), text.substr(stop, endLength)));
         if (lineEnd_.empty())
             lineEnd_ = lines_.back().end;
@@ -90,11 +128,15 @@ TProfileDocument::TProfileDocument(const std::string& text) {
         lineEnd_ = NewFileLineEnd;
 }
 
-TProfileDocument::Line TProfileDocument::ParseLine(std::string text, std::string end) {
+std::string_view TProfileDocument::Keep(std::string text) {
+    return texts_.emplace_back(std::move(text));
+}
+
+TProfileDocument::Line TProfileDocument::ParseLine(std::string_view text, std::string_view end) {
     Line line;
-    line.text = std::move(text);
-    line.end = std::move(end);
-    const std::string trimmed = Trim(line.text);
+    line.text = text;
+    line.end = end;
+    const std::string_view trimmed = Trim(text);
     if (trimmed.empty()) {
         line.kind = Kind::Blank;
     } else if (trimmed.front() == ';') {
@@ -106,7 +148,7 @@ TProfileDocument::Line TProfileDocument::ParseLine(std::string text, std::string
         line.kind = Kind::Key;
         const std::size_t equals = trimmed.find('=');
         line.name = Trim(trimmed.substr(0, equals));
-        if (equals != std::string::npos)
+        if (equals != std::string_view::npos)
             line.value = Unquote(Trim(trimmed.substr(equals + 1)));
     }
     return line;
@@ -134,7 +176,7 @@ std::size_t TProfileDocument::SectionEnd(std::size_t header) const {
 }
 
 std::optional<TProfileDocument::Range>
-TProfileDocument::FindSection(const std::string& section) const {
+TProfileDocument::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == Kind::Section && SameName(lines_[i].name, section))
             return Range{i, SectionEnd(i)};
@@ -142,7 +184,7 @@ TProfileDocument::FindSection(const std::string& section) const {
 }
 
 std::optional<std::size_t> TProfileDocument::FindKey(const Range& range,
-                                                     const std::string& key) const {
+                                                     std::string_view key) const {
     for (std::size_t i = range.header + 1; i < range.end; ++i)
         if (lines_[i].kind == Kind::Key && !lines_[i].name.empty() && SameName(lines_[i].name, key))
             return i;
@@ -157,7 +199,7 @@ std::optional<std::string> TProfileDocument::Value(const std::string& section,
     const auto index = FindKey(*range, key);
     if (!index)
         return std::nullopt;
-    return lines_[*index].value;
+    return std::string(lines_[*index].value);
 }
 
 std::vector<TProfileDocument::Entry> TProfileDocument::Keys(const std::string& section) const {
@@ -169,7 +211,7 @@ std::vector<TProfileDocument::Entry> TProfileDocument::Keys(const std::string& s
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line& line = lines_[i];
         if (line.kind == Kind::Key && !line.name.empty() && seen.insert(Folded(line.name)).second)
-            keys.push_back(Entry{line.name, line.value});
+            keys.push_back(Entry{std::string(line.name), std::string(line.value)});
     }
     return keys;
 }
@@ -181,18 +223,17 @@ void TProfileDocument::EndLastLine() {
 
 void TProfileDocument::SetValue(const std::string& section, const std::string& key,
                                 const std::string& value) {
-    const std::string keyName = OneLine(key);
-    const std::string stored = StoredValue(value);
+    const std::string_view keyName = OneLine(key);
     const auto range = FindSection(OneLine(section));
     if (!range) {
         EndLastLine();
-        lines_.push_back(ParseLine("[" + OneLine(section) + "]", lineEnd_));
-        lines_.push_back(ParseLine(keyName + "=" + stored, lineEnd_));
+        lines_.push_back(ParseLine(Keep(SectionLineText(section)), lineEnd_));
+        lines_.push_back(ParseLine(Keep(KeyLineText(keyName, value)), lineEnd_));
         return;
     }
     if (const auto index = FindKey(*range, keyName)) {
         Line& line = lines_[*index];
-        line = ParseLine(line.name + "=" + stored, line.end);
+        line = ParseLine(Keep(KeyLineText(line.name, value)), line.end);
         return;
     }
     std::size_t after = range->header;
@@ -202,34 +243,49 @@ void TProfileDocument::SetValue(const std::string& section, const std::string& k
     if (lines_[after].end.empty())
         lines_[after].end = lineEnd_;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1,
-                  ParseLine(keyName + "=" + stored, lineEnd_));
+                  ParseLine(Keep(KeyLineText(keyName, value)), lineEnd_));
 }
 
-void TProfileDocument::ReplaceSection(const std::string& section, const std::vector<Entry>& keys) {
+void TProfileDocument::ReplaceSectionWithList(const std::string& section,
+                                              const std::vector<std::string>& values) {
     EraseSection(section);
-    if (keys.empty())
+    if (values.empty())
         return;
     // With the section gone, each key is new to it and lands after the one written before.
+    // The key lines are made in one text, which the lines then share.
     EndLastLine();
-    lines_.reserve(lines_.size() + keys.size() + 1);
-    lines_.push_back(ParseLine("[" + OneLine(section) + "]", lineEnd_));
-    for (const Entry& key : keys)
-        lines_.push_back(ParseLine(OneLine(key.name) + "=" + StoredValue(key.value), lineEnd_));
+    std::string block;
+    std::vector<std::size_t> ends;
+    ends.reserve(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        AppendKeyLine(block, std::to_string(i), values[i]);
+        ends.push_back(block.size());
+    }
+    const std::string_view keyLines = Keep(std::move(block));
+    lines_.reserve(lines_.size() + values.size() + 1);
+    lines_.push_back(ParseLine(Keep(SectionLineText(section)), lineEnd_));
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        lines_.push_back(ParseLine(keyLines.substr(start, end - start), lineEnd_));
+        start = end;
+    }
 }
 
 bool TProfileDocument::EraseSection(const std::string& section) {
-    bool changed = false;
-    std::vector<Line> kept;
+    std::size_t kept = 0;
     bool inErased = false;
-    for (Line& line : lines_) {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        Line& line = lines_[i];
         if (line.kind == Kind::Section)
             inErased = SameName(line.name, section);
-        const bool erase = inErased && (line.kind == Kind::Section || line.kind == Kind::Key);
-        changed = changed || erase;
-        if (!erase)
-            kept.push_back(std::move(line));
+        if (inErased && (line.kind == Kind::Section || line.kind == Kind::Key))
+            continue;
+        if (kept != i)
+            lines_[kept] = std::move(line);
+        ++kept;
     }
-    lines_ = std::move(kept);
+    const bool changed = kept != lines_.size();
+    lines_.resize(kept);
     return changed;
 }
 

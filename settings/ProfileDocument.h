@@ -22,8 +22,10 @@
 // at the very start of the file is kept but not read as part of the first line.
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TProfileDocument {
@@ -32,7 +34,12 @@ public:
     // system; a file that already has line ends gets new lines ending like its first line.
     static constexpr const char* NewFileLineEnd = "\n";
 
-    explicit TProfileDocument(const std::string& text);
+    explicit TProfileDocument(std::string text);
+    // The lines look into texts the document holds: it may move but not be copied.
+    TProfileDocument(TProfileDocument&&) = default;
+    TProfileDocument& operator=(TProfileDocument&&) = default;
+    TProfileDocument(const TProfileDocument&) = delete;
+    TProfileDocument& operator=(const TProfileDocument&) = delete;
 
     // The whole text with every edit applied.
     std::string Text() const;
@@ -53,10 +60,10 @@ public:
     // it) is written between double quotes. A line break or NUL byte in a name or value would
     // start a line of its own, so the text is cut there.
     void SetValue(const std::string& section, const std::string& key, const std::string& value);
-    // Erases the section (as EraseSection does) and writes `keys` into it anew, at the end of
-    // the file, giving the same text as SetValue for each key in turn would. The names must
-    // differ from one another; no section is written for no keys.
-    void ReplaceSection(const std::string& section, const std::vector<Entry>& keys);
+    // Erases the section (as EraseSection does) and writes `values` into it anew as the keys
+    // "0", "1", ... in order, at the end of the file: the same text as SetValue for each key in
+    // turn would give. No section is written for no values.
+    void ReplaceSectionWithList(const std::string& section, const std::vector<std::string>& values);
     // Removes the section lines of that name and their key lines; comments and blank lines stay.
     // Every section of the name goes, so no older copy of it comes to light. True when changed.
     bool EraseSection(const std::string& section);
@@ -65,28 +72,34 @@ public:
 
 private:
     enum class Kind { Blank, Comment, Section, Key };
+    // A line and its parts, seen in the texts that the document keeps (texts_).
     struct Line {
-        std::string text; // without its line end
-        std::string end;  // "\r\n", "\n", "\r", or empty for a last line without one
+        std::string_view text; // without its line end
+        std::string_view end;  // "\r\n", "\n", "\r", or empty for a last line without one
         Kind kind = Kind::Blank;
-        std::string name;  // the section or key name
-        std::string value; // the key's value as read
+        std::string_view name;  // the section or key name
+        std::string_view value; // the key's value as read
     };
     struct Range {
         std::size_t header; // index of the section line
         std::size_t end;    // one past the section's last line
     };
 
-    static Line ParseLine(std::string text, std::string end);
-    std::optional<Range> FindSection(const std::string& section) const;
+    static Line ParseLine(std::string_view text, std::string_view end);
+    // Keeps a text that an edit adds for as long as the document lives.
+    std::string_view Keep(std::string text);
+    std::optional<Range> FindSection(std::string_view section) const;
     std::size_t SectionEnd(std::size_t header) const;
-    std::optional<std::size_t> FindKey(const Range& range, const std::string& key) const;
+    std::optional<std::size_t> FindKey(const Range& range, std::string_view key) const;
     void EndLastLine();
 
-    std::string bom_;
+    // The file's text and every text that edits add; a deque, so that they never move while
+    // the lines look into them.
+    std::deque<std::string> texts_;
+    std::string_view bom_;
     std::vector<Line> lines_;
-    std::string lineEnd_; // the line end of new lines: the file's first one
+    std::string_view lineEnd_; // the line end of new lines: the file's first one
 };
 
 // Names compare equal when they differ in ASCII letter case only.
-bool SameName(const std::string& a, const std::string& b);
+bool SameName(std::string_view a, std::string_view b);

@@ -257,10 +257,7 @@ TEST(IniWriter, OneUpdateGivesTheBytesOfTheWritesOneByOne) {
             one.WriteString("system", "path", "/pictures");
 
             TIniFile(together).Update([&](TProfileDocument& file) {
-                std::vector<TProfileDocument::Entry> keys;
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    keys.push_back({std::to_string(i), list[i]});
-                file.ReplaceSection("File Path", keys);
+                file.ReplaceSectionWithList("File Path", list);
                 file.SetValue("system", "path", "/pictures");
             });
             EXPECT_EQ(Described(TakeFile(together)), Described(TakeFile(byOne)))
@@ -328,7 +325,10 @@ TEST_F(ReadOnlyFile, WritesAreRefusedWithThePath) {
         [&] { ini.WriteString("new", "key", "value"); },
         [&] { ini.EraseSection("File Path"); },
         [&] { ini.EraseSection("missing"); },
-        [&] { ini.Update([](TProfileDocument& file) { file.ReplaceSection("File Path", {}); }); },
+        [&] {
+            ini.Update(
+                [](TProfileDocument& file) { file.ReplaceSectionWithList("File Path", {}); });
+        },
     };
     for (const auto& write : writes) {
         try {
