@@ -11,6 +11,7 @@
 #include "toolkit/ListBox.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <map>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "toolkit/ListBox.h"
 
+#include <QAbstractListModel>
 #include <QFile>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -21,25 +22,57 @@ private:
     const int& height_;
 };
 
-// Items keep the exact bytes they were given (paths as the file system gives them), and show
-// them decoded as file names are.
-constexpr int kBytesRole = Qt::UserRole;
-
-QListWidgetItem* NewEntry(const std::string& text) {
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    auto* entry = new QListWidgetItem(QFile::decodeName(bytes));
-    entry->setData(kBytesRole, bytes);
-    return entry;
-}
-
-std::string EntryText(const QListWidgetItem* entry) {
-    return entry ? entry->data(kBytesRole).toByteArray().toStdString() : std::string();
-}
-
 } // namespace
 
-TListBox::TListBox(QWidget* parent) : TControl<QListWidget>(parent) {
+// The items as bytes (paths as the file system gives them), shown decoded as file names are.
+class TListBoxItems : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(items_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !Holds(index.row()))
+            return {};
+        return QFile::decodeName(QByteArray::fromStdString(At(index.row())));
+    }
+
+    bool Holds(int row) const { return row >= 0 && row < static_cast<int>(items_.size()); }
+    const std::string& At(int row) const { return items_[static_cast<std::size_t>(row)]; }
+    const std::vector<std::string>& All() const { return items_; }
+
+    void Reset(std::vector<std::string> items) {
+        beginResetModel();
+        items_ = std::move(items);
+        endResetModel();
+    }
+    void Set(int row, const std::string& text) {
+        items_[static_cast<std::size_t>(row)] = text;
+        emit dataChanged(index(row), index(row));
+    }
+    void Append(const std::vector<std::string>& items) {
+        if (items.empty())
+            return;
+        const int first = static_cast<int>(items_.size());
+        beginInsertRows({}, first, first + static_cast<int>(items.size()) - 1);
+        items_.insert(items_.end(), items.begin(), items.end());
+        endInsertRows();
+    }
+    void Remove(int row) {
+        beginRemoveRows({}, row, row);
+        items_.erase(items_.begin() + row);
+        endRemoveRows();
+    }
+
+private:
+    std::vector<std::string> items_;
+};
+
+TListBox::TListBox(QWidget* parent) : TControl<QListView>(parent), items_(new TListBoxItems(this)) {
+    setModel(items_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setItemDelegate(new FixedHeightDelegate(itemHeight_, this));
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -51,75 +84,69 @@ void TListBox::SetItemHeight(int height) {
     doItemsLayout();
 }
 
+QModelIndex TListBox::IndexOf(int row) const {
+    return items_->index(row);
+}
+
 int TListBox::Count() const {
     EnsureItems();
-    return count();
+    return items_->rowCount({});
 }
 
 std::string TListBox::Item(int index) const {
     EnsureItems();
-    return EntryText(item(index));
+    return items_->Holds(index) ? items_->At(index) : std::string();
 }
 
-std::vector<std::string> TListBox::Items() const {
+const std::vector<std::string>& TListBox::Items() const {
     EnsureItems();
-    std::vector<std::string> items;
-    items.reserve(static_cast<std::size_t>(count()));
-    for (int i = 0; i < count(); ++i)
-        items.push_back(EntryText(item(i)));
-    return items;
+    return items_->All();
 }
 
 void TListBox::SetItems(const std::vector<std::string>& items) {
-    clear();
-    for (const std::string& text : items)
-        addItem(NewEntry(text));
+    items_->Reset(items);
 }
 
 void TListBox::SetItem(int index, const std::string& text) {
     EnsureItems();
-    if (QListWidgetItem* entry = item(index)) {
-        const QByteArray bytes = QByteArray::fromStdString(text);
-        entry->setText(QFile::decodeName(bytes));
-        entry->setData(kBytesRole, bytes);
-    }
+    if (items_->Holds(index))
+        items_->Set(index, text);
 }
 
 void TListBox::Add(const std::string& text) {
-    EnsureItems();
-    addItem(NewEntry(text));
+    AddItems({text});
 }
 
 void TListBox::AddItems(const std::vector<std::string>& items) {
     EnsureItems();
-    for (const std::string& text : items)
-        addItem(NewEntry(text));
+    items_->Append(items);
 }
 
 void TListBox::Delete(int index) {
     EnsureItems();
-    delete takeItem(index);
+    if (items_->Holds(index))
+        items_->Remove(index);
 }
 
 void TListBox::Clear() {
-    clear();
+    items_->Reset({});
 }
 
 bool TListBox::Selected(int index) const {
     EnsureItems();
-    const QListWidgetItem* entry = item(index);
-    return entry && entry->isSelected();
+    return items_->Holds(index) && selectionModel()->isSelected(IndexOf(index));
 }
 
 void TListBox::SetSelected(int index, bool selected) {
     EnsureItems();
-    if (QListWidgetItem* entry = item(index))
-        entry->setSelected(selected);
+    if (items_->Holds(index))
+        selectionModel()->select(IndexOf(index), selected ? QItemSelectionModel::Select
+                                                          : QItemSelectionModel::Deselect);
 }
 
 int TListBox::SelCount() const {
     EnsureItems();
-    return static_cast<int>(selectedItems().size());
+    return static_cast<int>(selectionModel()->selectedRows().size());
 }
 
 void TListBox::SelectAll() {
@@ -129,17 +156,25 @@ void TListBox::SelectAll() {
 
 int TListBox::ItemIndex() const {
     EnsureItems();
-    return currentRow();
+    return currentIndex().row();
 }
 
 void TListBox::SetItemIndex(int index) {
     EnsureItems();
-    const QModelIndex target = model()->index(index, 0);
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(IndexOf(index), QItemSelectionModel::NoUpdate);
+}
+
+QRect TListBox::ItemRect(int index) {
+    EnsureItems();
+    if (!items_->Holds(index))
+        return {};
+    scrollTo(IndexOf(index));
+    const QRect entry = visualRect(IndexOf(index));
+    return {0, entry.top(), viewport()->width(), entry.height()};
 }
 
 TListBox::Marks TListBox::CurrentMarks() const {
-    Marks marks{currentRow(), {}};
+    Marks marks{currentIndex().row(), {}};
     for (const QModelIndex& index : selectionModel()->selectedIndexes())
         marks.selected.push_back(index.row());
     std::sort(marks.selected.begin(), marks.selected.end());
@@ -157,7 +192,7 @@ void TListBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     const Marks before = CurrentMarks();
-    TControl<QListWidget>::keyPressEvent(e);
+    TControl<QListView>::keyPressEvent(e);
     if (CurrentMarks() != before)
         FireClick();
 }
@@ -166,27 +201,27 @@ void TListBox::keyPressEvent(QKeyEvent* e) {
 // then when the press fell on an entry that was already selected.
 void TListBox::mousePressEvent(QMouseEvent* e) {
     const Marks before = CurrentMarks();
-    TControl<QListWidget>::mousePressEvent(e);
+    TControl<QListView>::mousePressEvent(e);
     if (indexAt(e->position().toPoint()).isValid() || CurrentMarks() != before)
         clickPending_ = true;
 }
 
 void TListBox::mouseMoveEvent(QMouseEvent* e) {
     const Marks before = CurrentMarks();
-    TControl<QListWidget>::mouseMoveEvent(e);
+    TControl<QListView>::mouseMoveEvent(e);
     if (CurrentMarks() != before)
         clickPending_ = true;
 }
 
 void TListBox::mouseDoubleClickEvent(QMouseEvent* e) {
-    TControl<QListWidget>::mouseDoubleClickEvent(e);
+    TControl<QListView>::mouseDoubleClickEvent(e);
     if (indexAt(e->position().toPoint()).isValid())
         clickPending_ = true;
 }
 
 void TListBox::mouseReleaseEvent(QMouseEvent* e) {
     const Marks before = CurrentMarks();
-    TControl<QListWidget>::mouseReleaseEvent(e);
+    TControl<QListView>::mouseReleaseEvent(e);
     if (CurrentMarks() != before)
         clickPending_ = true;
     if (clickPending_) {

@@ -9,11 +9,15 @@
 
 #include "toolkit/Control.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <string>
 #include <vector>
 
-class TListBox : public TControl<QListWidget> {
+class TListBoxItems;
+
+// The items live in a model of their own, as bytes, so that lists of many thousands of paths
+// are filled, read and saved at the speed of copying strings.
+class TListBox : public TControl<QListView> {
 public:
     explicit TListBox(QWidget* parent = nullptr);
 
@@ -22,7 +26,8 @@ public:
     // listed yet.
     int Count() const;
     std::string Item(int index) const;
-    std::vector<std::string> Items() const;
+    // The items themselves, valid until the list next changes.
+    const std::vector<std::string>& Items() const;
     void SetItems(const std::vector<std::string>& items);
     void SetItem(int index, const std::string& text);
     void Add(const std::string& text);
@@ -45,6 +50,10 @@ public:
     void SetItemHeight(int height);
     int ItemHeight() const { return itemHeight_; }
 
+    // The row of the entry at `index` as the list shows it, in the coordinates of the list's
+    // viewport, after scrolling the entry into view; empty for an index out of range.
+    QRect ItemRect(int index);
+
     TNotifyEvent OnClick;
 
 protected:
@@ -66,7 +75,9 @@ private:
     };
     Marks CurrentMarks() const;
     void FireClick();
+    QModelIndex IndexOf(int row) const;
 
+    TListBoxItems* items_;
     int itemHeight_ = 13;
     bool clickPending_ = false;
 };

@@ -109,11 +109,8 @@ protected:
 
     static void ClickRow(TListBox* list, int row, Qt::KeyboardModifiers modifiers = {}) {
         ASSERT_GE(row, 0);
-        list->scrollToItem(list->item(row));
-        // An entry's rectangle is as wide as its text, which may reach past the list's edge.
-        const QPoint at(list->viewport()->width() / 2,
-                        list->visualItemRect(list->item(row)).center().y());
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, at);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->ItemRect(row).center());
     }
     void ClickFile(const std::string& name, Qt::KeyboardModifiers modifiers = {}) {
         const Lines names = form->FileList->Items();

@@ -71,7 +71,9 @@ TEST_F(MainFormLayoutTest, TextsHintsAndSettingsOfTheLayout) {
     EXPECT_EQ(form.FileList->Mask(), "*.jpg;*.bmp;*.wmf");
     EXPECT_EQ(form.FileList->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(form.FL->selectionMode(), QAbstractItemView::ExtendedSelection);
-    EXPECT_FALSE(form.FL->isSortingEnabled());
+    form.FL->SetItems({"b", "a"});
+    form.FL->Add("0");
+    EXPECT_EQ(form.FL->Items(), (std::vector<std::string>{"b", "a", "0"})) << "unsorted";
     EXPECT_EQ(form.FL->ItemHeight(), 13);
     EXPECT_TRUE(form.Image->Stretch());
     EXPECT_EQ(form.font().pixelSize(), 11);

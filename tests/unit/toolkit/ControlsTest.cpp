@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     }
 
-    QPoint Centre(int row) const { return list->visualItemRect(list->item(row)).center(); }
+    QPoint Centre(int row) const { return list->ItemRect(row).center(); }
 
     TForm form;
     TListBox* list = nullptr;
@@ -76,7 +76,7 @@ TEST_F(ControlsTest, ItemsKeepTheirBytes) {
     list->SetItem(1, list->Item(1) + "=");
     EXPECT_EQ(list->Items(),
               (std::vector<std::string>{latin1Path, "/фото/море.jpg=", latin1Path + "2"}));
-    EXPECT_EQ(list->item(1)->text(), QString("/фото/море.jpg="));
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), QString("/фото/море.jpg="));
     list->Delete(0);
     EXPECT_EQ(list->Item(0), "/фото/море.jpg=");
     EXPECT_EQ(list->Item(5), "");

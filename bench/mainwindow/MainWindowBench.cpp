@@ -1,0 +1,155 @@
+// Times what a user of the main window waits for, in one process on Qt's offscreen platform:
+//
+//   list_ms      opening a folder of <files> pictures until the file list holds and shows them;
+//   preview_ms   a click on <picture> in the file list until its preview is drawn and the
+//                caption holds its path and size;
+//   save_ms      the close handler saving a wallpaper list of <entries> paths and the folder,
+//                close_ms the whole close of the window, and plain_ms a plain write and flush
+//                of the same bytes to a new file, for comparison.
+//
+//   mainwindow_bench <picture> [files, default 10000] [entries, default 10000]
+//
+// Everything is made in a temporary folder that is removed at the end.
+
+#include "MainF/MainForm.h"
+#include "desktop/Desktop.h"
+#include "toolkit/Application.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A desktop that changes nothing: the window's events need none of its services.
+class QuietDesktop : public Desktop {
+public:
+    std::string SystemDirectory() override { return {}; }
+    QSize ScreenSize() override { return {1920, 1080}; }
+    int ScreenBitsPerPixel() override { return 32; }
+    std::uint32_t PerformanceCounter() override { return 0; }
+    LocalDate Today() override { return {}; }
+    void SetDesktopWallpaper(const std::string&) override {}
+    void OpenUrl(const std::string&) override {}
+};
+
+std::string TakeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream read;
+    read << file.rdbuf();
+    return read.str();
+}
+
+// Writes `text` to a new file and flushes it to the disk.
+double PlainWriteMilliseconds(const std::string& path, const std::string& text) {
+    const auto start = Clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::fsync(fd) != 0)
+        std::fprintf(stderr, "plain write to %s failed\n", path.c_str());
+    if (fd >= 0)
+        ::close(fd);
+    return MillisecondsSince(start);
+}
+
+void MakeFolderOfPictures(const std::string& folder, int files) {
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/holiday-%05d.jpg", i);
+        std::ofstream(folder + name) << "x";
+    }
+}
+
+void WriteSettings(const std::string& path, const std::string& folder, int entries) {
+    std::ofstream file(path, std::ios::binary);
+    file << "[Date Last Change]\n0=00.00.0000\n[system]\npath=" << folder << "\n[File Path]\n";
+    for (int i = 0; i < entries; ++i)
+        file << i << "=/home/someone/Pictures/Holidays 2026/holiday-" << i << ".jpg\n";
+}
+
+int RowOf(const TListBox& list, const std::string& text) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Item(i) == text)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: %s <picture> [files] [entries]\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QFileInfo picture(QString::fromLocal8Bit(argv[1]));
+    const int files = argc > 2 ? std::atoi(argv[2]) : 10000;
+    const int entries = argc > 3 ? std::atoi(argv[3]) : 10000;
+    QApplication toolkit(argc, argv);
+    Application().SetTitle("Tessaly 1.1");
+
+    QTemporaryDir temporary;
+    const std::string work = temporary.path().toStdString();
+    const std::string many = work + "/many";
+    MakeFolderOfPictures(many, files);
+    const std::string settings = work + "/ozri.ini";
+    WriteSettings(settings, picture.absolutePath().toStdString(), entries);
+    std::filesystem::current_path(work);
+
+    QuietDesktop desktop;
+    TMainForm form("", desktop);
+    form.ShowByState();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::fprintf(stderr, "the window did not show\n");
+        return 1;
+    }
+
+    auto start = Clock::now();
+    form.DirList->SetDirectory(many);
+    const int listed = form.FileList->Count();
+    form.FileList->repaint();
+    const double list = MillisecondsSince(start);
+
+    form.DirList->SetDirectory(picture.absolutePath().toStdString());
+    const int row = RowOf(*form.FileList, picture.fileName().toStdString());
+    if (row < 0) {
+        std::fprintf(stderr, "%s is not listed\n", argv[1]);
+        return 1;
+    }
+    const QPoint at = form.FileList->ItemRect(row).center();
+    start = Clock::now();
+    QTest::mouseClick(form.FileList->viewport(), Qt::LeftButton, {}, at);
+    form.Image->repaint();
+    const double preview = MillisecondsSince(start);
+
+    // The save alone, as the close handler does it, then the whole close (which saves again).
+    start = Clock::now();
+    TCloseAction action = caFree;
+    form.FormClose(&form, action);
+    const double save = MillisecondsSince(start);
+    form.FL->Delete(form.FL->Count() - 1); // so that the close has something new to write
+    start = Clock::now();
+    form.close();
+    const double close = MillisecondsSince(start);
+    const double plain = PlainWriteMilliseconds(work + "/plain.ini", TakeFile(settings));
+
+    std::printf("listed %d files; caption \"%s\"\n", listed, form.Caption().c_str());
+    std::printf("list_ms %.1f preview_ms %.1f save_ms %.1f close_ms %.1f plain_ms %.1f\n", list,
+                preview, save, close, plain);
+    return 0;
+}
