@@ -1,21 +1,50 @@
 #include "toolkit/ListBox.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QFile>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
 namespace {
 
-// Every entry as tall as the list says.
+// Space between an entry's text and the sides of the list.
+constexpr int kTextMargin = 2;
+
+// Every entry as tall as the list says. The rows are only as tall as the font, which leaves
+// no room for the margins the style keeps around an entry's text: the style draws the
+// background, selection and focus mark, and the text gets the whole row.
 class FixedHeightDelegate : public QStyledItemDelegate {
 public:
     FixedHeightDelegate(const int& height, QObject* parent)
         : QStyledItemDelegate(parent), height_(height) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem entry(option);
+        initStyleOption(&entry, index);
+        const QString text = entry.text;
+        entry.text.clear();
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &entry, painter, option.widget);
+
+        const QPalette::ColorGroup group =
+            !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : option.state & QStyle::State_Active   ? QPalette::Active
+                                                    : QPalette::Inactive;
+        const QPalette::ColorRole role =
+            option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text;
+        painter->save();
+        painter->setFont(entry.font);
+        painter->setPen(option.palette.color(group, role));
+        painter->drawText(option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        painter->restore();
     }
 
 private:
