@@ -36,3 +36,8 @@ QPixmap OkButtonGlyph() {
     RegisterResources();
     return QPixmap(QStringLiteral(":/OkGlyph.bmp"));
 }
+
+QPixmap IgnoreButtonGlyph() {
+    RegisterResources();
+    return QPixmap(QStringLiteral(":/IgnoreGlyph.bmp"));
+}

@@ -13,3 +13,6 @@ QIcon ApplicationIcon();
 // The standard glyph of an OK button: 36 × 18, the enabled and the disabled image side by
 // side, the bottom-left pixel's colour transparent.
 QPixmap OkButtonGlyph();
+// The standard glyph of an Ignore button, a walking figure: 36 × 18, the enabled and the
+// disabled image side by side, the bottom-left pixel's colour transparent.
+QPixmap IgnoreButtonGlyph();

@@ -1,8 +1,11 @@
 // Draws the program's own pictures and writes them into the resources folder:
-//   ERROR.bmp    354 × 268, 8 bits per pixel, 256-colour palette: the preview of a file that is
-//                no valid picture
-//   tessaly.ico  32 × 32, 16 colours: the application icon
-//   OkGlyph.bmp  36 × 18, 16 colours: the exit button's glyph, enabled and disabled side by side
+//   ERROR.bmp        354 × 268, 8 bits per pixel, 256-colour palette: the preview of a file
+//                    that is no valid picture
+//   tessaly.ico      32 × 32, 16 colours: the application icon
+//   OkGlyph.bmp      36 × 18, 16 colours: the exit button's glyph, enabled and disabled side
+//                    by side
+//   IgnoreGlyph.bmp  36 × 18, 16 colours: the about dialog's close button glyph, a walking
+//                    figure, enabled and disabled side by side
 // Run once after a change: tessaly_generate_resources <resources folder>
 
 #include <QFile>
@@ -239,6 +242,56 @@ QImage OkGlyph() {
     return glyph;
 }
 
+// A figure in mid-stride, walking to the right, one row of 18 pixels a line: '#' is the figure.
+const char* const kWalkingFigure[18] = {
+    "..................", //
+    "...........##.....", //
+    "..........####....", //
+    "..........####....", //
+    "...........##.....", //
+    "..................", //
+    "..........###.....", //
+    "........######....", //
+    ".......##.###.#...", //
+    "......##..###.##..", //
+    ".....##..###...#..", //
+    ".........###......", //
+    "........####......", //
+    ".......##..##.....", //
+    "......##....##....", //
+    ".....##.....##....", //
+    "...###.......###..", //
+    "..................", //
+};
+
+bool OnWalkingFigure(int x, int y) {
+    return x >= 0 && x < 18 && y >= 0 && y < 18 && kWalkingFigure[y][x] == '#';
+}
+
+QImage IgnoreGlyph() {
+    const QColor olive(128, 128, 0);
+    QImage image(36, 18, QImage::Format_RGB32);
+    image.fill(olive);
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            // Enabled: the figure in green.
+            if (OnWalkingFigure(x, y)) {
+                image.setPixel(x, y, qRgb(0, 128, 0));
+                continue;
+            }
+            // Disabled: the same figure as a grey outline, every pixel that touches the figure
+            // (corners included) but is not on it.
+            bool touches = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    touches = touches || OnWalkingFigure(x + dx, y + dy);
+            if (touches)
+                image.setPixel(18 + x, y, qRgb(128, 128, 128));
+        }
+    }
+    return ToSixteenColours(image);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -250,6 +303,7 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
     const bool written = WriteBitmap(folder + QStringLiteral("ERROR.bmp"), ErrorPicture(), 8) &&
                          WriteIcon(folder + QStringLiteral("tessaly.ico"), ApplicationIcon()) &&
-                         WriteBitmap(folder + QStringLiteral("OkGlyph.bmp"), OkGlyph(), 4);
+                         WriteBitmap(folder + QStringLiteral("OkGlyph.bmp"), OkGlyph(), 4) &&
+                         WriteBitmap(folder + QStringLiteral("IgnoreGlyph.bmp"), IgnoreGlyph(), 4);
     return written ? 0 : 1;
 }
