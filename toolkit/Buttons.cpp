@@ -21,6 +21,22 @@ void TButton::Clicked() {
     });
 }
 
+char TButton::Accelerator() const {
+    const QString caption = text();
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        const QChar next = caption[i + 1];
+        if (next == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        const char16_t letter = next.toUpper().unicode();
+        return letter < 128 ? static_cast<char>(letter) : 0;
+    }
+    return 0;
+}
+
 void TButton::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
         click();

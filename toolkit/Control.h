@@ -37,6 +37,8 @@ public:
     void SetBounds(int left, int top, int width, int height) {
         this->setGeometry(left, top, width, height);
     }
+    // Moves the control, keeping its size.
+    void SetLeftTop(int left, int top) { this->move(left, top); }
     int Left() const { return this->x(); }
     int Top() const { return this->y(); }
     int Width() const { return this->width(); }

@@ -84,3 +84,32 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
         shift |= ssCtrl;
     return shift;
 }
+
+char16_t CharacterOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    if (modifiers & Qt::AltModifier)
+        return 0;
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete:
+        return 0;
+    default:
+        break;
+    }
+    const std::uint16_t key = VirtualKeyOf(event);
+    const bool letter = key >= 'A' && key <= 'Z';
+    if (modifiers & Qt::ControlModifier)
+        return letter ? static_cast<char16_t>(key - 'A' + 1) : 0;
+    const QString text = event.text();
+    if (text.isEmpty() || !text.front().isPrint())
+        return 0;
+    return text.front().unicode();
+}

@@ -41,7 +41,17 @@ inline constexpr std::uint16_t VK_A = 'A';
 std::uint16_t VirtualKeyOf(const QKeyEvent& event);
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 
+// The character a key press produces, as a window's key-press event sees it, or 0 for none:
+// letters, digits, punctuation and Space, with or without Shift; Enter (13), Escape (27) and
+// Backspace (8); letters also with Ctrl (their control codes 1 to 26). Nothing comes with Alt
+// held, from Ctrl with anything but a letter, from Tab (focus navigation takes it), or from
+// keys that type nothing: arrows, function keys, Insert, Delete, Home, End, Page Up and Down,
+// and the modifier keys alone.
+char16_t CharacterOf(const QKeyEvent& event);
+
 // sender: the control that raised the event.
 using TNotifyEvent = std::function<void(QObject* sender)>;
+// key: the character typed (a handler may change it).
+using TKeyPressEvent = std::function<void(QObject* sender, char16_t& key)>;
 // key: the virtual-key code (a handler may change it); shift: the modifier keys held.
 using TKeyEvent = std::function<void(QObject* sender, std::uint16_t& key, TShiftState shift)>;

@@ -2,29 +2,52 @@
 
 #include "toolkit/Application.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    SetBorderStyle(bsSizeable);
     QFont font(QStringLiteral("Sans Serif"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     setFont(font);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, colours.color(QPalette::Button));
-    setPalette(colours);
+    SetColor(clBtnFace);
     setAutoFillBackground(true);
 }
 
 void TForm::SetCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    const Qt::WindowFlags title = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    switch (style) {
+    case bsSizeable:
+        setWindowFlags(Qt::Window | title | Qt::WindowMinimizeButtonHint);
+        break;
+    case bsDialog:
+        setWindowFlags(Qt::Window | title);
+        break;
+    case bsNone:
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        break;
+    }
+}
+
+void TForm::SetColor(TFormColor color) {
+    QPalette colours = palette();
+    const QPalette standard = QApplication::palette();
+    colours.setColor(QPalette::Window,
+                     standard.color(color == clWindow ? QPalette::Base : QPalette::Button));
+    setPalette(colours);
 }
 
 void TForm::LockClientSize(int width, int height) {
@@ -81,8 +104,15 @@ TModalResult TForm::ShowModal() {
     QPointer<TForm> self(this);
     QEventLoop loop;
     QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    CenterOnScreen();
-    show();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (windowState_ == wsMaximized && screen) {
+        // The whole screen, also where no window manager makes a maximized window so.
+        setGeometry(screen->geometry());
+        showFullScreen();
+    } else {
+        CenterOnScreen();
+        show();
+    }
     while (self && isVisible() && modalResult_ == mrNone)
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::EventLoopExec);
     if (!self)
@@ -115,6 +145,35 @@ void TForm::changeEvent(QEvent* e) {
         minimizedByState_ = false;
         windowState_ = wsNormal;
     }
+}
+
+TButton* TForm::FindButton(const std::function<bool(const TButton&)>& matches) const {
+    for (TButton* button : findChildren<TButton*>())
+        if (button->window() == this && button->isVisible() && button->isEnabled() &&
+            matches(*button))
+            return button;
+    return nullptr;
+}
+
+void TForm::keyPressEvent(QKeyEvent* e) {
+    const bool plain =
+        !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    const std::uint16_t key = VirtualKeyOf(*e);
+    TButton* button = nullptr;
+    if (plain && key == VK_RETURN)
+        button = FindButton([](const TButton& b) { return b.Default(); });
+    else if (plain && key >= 'A' && key <= 'Z')
+        button = FindButton([&](const TButton& b) { return b.Accelerator() == key; });
+    if (button != nullptr) {
+        button->click();
+        return;
+    }
+    char16_t character = CharacterOf(*e);
+    if (character != 0 && OnKeyPress) {
+        Guarded([&] { OnKeyPress(this, character); });
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TForm::closeEvent(QCloseEvent* e) {
