@@ -4,6 +4,20 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+namespace {
+
+// A radio button of a group takes a click anywhere on its share of the group, not only on its
+// circle and its text.
+class GroupButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
 TRadioGroup::TRadioGroup(QWidget* parent) : TControl<QGroupBox>(parent) {
     group_.setExclusive(true);
 }
@@ -15,7 +29,7 @@ std::string TRadioGroup::Item(int index) const {
 }
 
 void TRadioGroup::AddItem(const std::string& text) {
-    auto* button = new QRadioButton(QString::fromStdString(text), this);
+    auto* button = new GroupButton(QString::fromStdString(text), this);
     const int index = Count();
     buttons_.push_back(button);
     group_.addButton(button, index);

@@ -133,6 +133,12 @@ TEST_F(DialogKeysTest, PlainLetterClicksTheButtonItMarks) {
     EXPECT_EQ(ok->Accelerator(), 0);
 }
 
+TEST_F(DialogKeysTest, RadioItemTakesAClickAnywhereOnItsRow) {
+    QRadioButton* two = Item(1);
+    QTest::mouseClick(two, Qt::LeftButton, {}, QPoint(two->width() - 2, two->height() / 2));
+    EXPECT_EQ(group->ItemIndex(), 1);
+}
+
 TEST_F(DialogKeysTest, EscapeDoesNothing) {
     dialog.OnKeyPress = nullptr;
     Item(1)->setFocus();
