@@ -59,6 +59,9 @@ public:
     void ADDClick(QObject* sender);
     void DELClick(QObject* sender);
     void OKClick(QObject* sender);
+    void ImageClick(QObject* sender);
+    void AboutClick(QObject* sender);
+    void OptionsClick(QObject* sender);
     void DirListExit(QObject* sender);
     void FormClose(QObject* sender, TCloseAction& action);
 

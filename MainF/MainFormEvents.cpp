@@ -3,6 +3,9 @@
 
 #include "MainF/MainForm.h"
 
+#include "AboutU/AboutForm.h"
+#include "FS/FullScreen.h"
+#include "OptionsF/OptionsForm.h"
 #include "errors/Exception.h"
 #include "graphics/Bitmap.h"
 #include "resources/Resources.h"
@@ -33,6 +36,9 @@ void TMainForm::ConnectEvents() {
     ADD->OnClick = [this](QObject* sender) { ADDClick(sender); };
     DEL->OnClick = [this](QObject* sender) { DELClick(sender); };
     OK->OnClick = [this](QObject* sender) { OKClick(sender); };
+    Image->OnClick = [this](QObject* sender) { ImageClick(sender); };
+    About->OnClick = [this](QObject* sender) { AboutClick(sender); };
+    Options->OnClick = [this](QObject* sender) { OptionsClick(sender); };
     DirList->OnExit = [this](QObject* sender) { DirListExit(sender); };
     OnClose = [this](QObject* sender, TCloseAction& action) { FormClose(sender, action); };
 }
@@ -155,6 +161,25 @@ void TMainForm::FLExit(QObject*) {
 
 void TMainForm::DirListExit(QObject*) {
     TIniFile(SettingsPath()).WriteString("system", "path", DirList->Directory());
+}
+
+// The other windows, each shown modally and destroyed when it closes.
+
+void TMainForm::ImageClick(QObject*) {
+    if (ViewFile.empty())
+        return;
+    TFullScreen viewer(ViewFile, this);
+    viewer.ShowModal();
+}
+
+void TMainForm::AboutClick(QObject*) {
+    TAboutForm about(desktop_, this);
+    about.ShowModal();
+}
+
+void TMainForm::OptionsClick(QObject*) {
+    TOptionsForm options(WorkDir, this);
+    options.ShowModal();
 }
 
 // Leaving the program.

@@ -44,7 +44,8 @@ public:
     }
 
     void OpenUrl(const std::string& url) override {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+        // An address without a scheme, as "www.example.org", is a web address.
+        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
     }
 };
 

@@ -5,12 +5,22 @@ namespace texts {
 namespace {
 
 const MainWindow kRussianMain{
-    "Добавить >>", "Удалить", "О программе", "Настройки", "Выход", "Во весь экран",
+    "Добавить >>",
+    "Удалить",
+    "О программе",
+    "Настройки",
+    "Выход",
+    "Во весь экран",
     "Для загрузки обоев следует выбрать фаилы !!!",
 };
 
 const MainWindow kEnglishMain{
-    "Add >>", "Remove", "About", "Options", "Exit", "Full screen",
+    "Add >>",
+    "Remove",
+    "About",
+    "Options",
+    "Exit",
+    "Full screen",
     "You must choose image files !!!",
 };
 
@@ -25,12 +35,19 @@ const OptionsDialog kRussianOptions{
 };
 
 const OptionsDialog kEnglishOptions{
-    "Tessaly",          {"Enable", "Disable"},      "Change wallpaper",
-    {"Every boot", "Once per day"}, "Image select", {"Random", "Consistently"},
-    "Language",
+    "Tessaly",      {"Enable", "Disable"},      "Change wallpaper", {"Every boot", "Once per day"},
+    "Image select", {"Random", "Consistently"}, "Language",
 };
 
 } // namespace
+
+const char* MakerLabel() {
+    return TESSALY_MAKER;
+}
+
+const char* MakerAddress() {
+    return TESSALY_MAKER_URL;
+}
 
 const MainWindow& MainWindowTexts(bool english) {
     return english ? kEnglishMain : kRussianMain;

@@ -43,6 +43,16 @@ inline constexpr const char* kOkCaption = "OK";
 inline constexpr const char* kInformationCaption = "Information";
 inline constexpr const char* kErrorCaption = "Error";
 
+// The about dialog's texts, the same in both languages.
+inline constexpr const char* kAboutCaption = "О программе";
+inline constexpr const char* kAboutName = "Tessaly";
+inline constexpr const char* kAboutVersion = "Version 1.1";
+inline constexpr const char* kAboutExit = "&OK";
+// The maker's label, and the address of the maker's web site that the about dialog shows and
+// opens; both are set when the program is built (TESSALY_MAKER, TESSALY_MAKER_URL).
+const char* MakerLabel();
+const char* MakerAddress();
+
 // The refusal of a wrong first argument: three lines joined by two carriage returns each.
 std::string CommandLineError();
 // "Файл <path> недоступен": a wallpaper-list file that cannot be opened.

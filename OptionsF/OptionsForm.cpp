@@ -1,0 +1,108 @@
+#include "OptionsF/OptionsForm.h"
+
+#include "resources/Resources.h"
+#include "settings/IniFile.h"
+#include "texts/Texts.h"
+#include "toolkit/Application.h"
+
+#include <QWidget>
+
+bool LangChanged = false;
+
+namespace {
+
+// The client area of the dialog's layout.
+constexpr int kClientWidth = 462;
+constexpr int kClientHeight = 315;
+
+// A group with its caption and two items, first item selected, as the layout has it.
+TRadioGroup* NewGroup(QWidget* parent, int left, int top, const char* caption,
+                      const char* const (&items)[2]) {
+    auto* group = new TRadioGroup(parent);
+    group->SetBounds(left, top, 185, 105);
+    group->SetCaption(caption);
+    for (const char* item : items)
+        group->AddItem(item);
+    group->SetItemIndex(0);
+    return group;
+}
+
+// Replaces a group's items: it has no selected item afterwards.
+void ReplaceItems(TRadioGroup& group, const char* caption, const char* const (&items)[2]) {
+    group.SetCaption(caption);
+    group.ClearItems();
+    for (const char* item : items)
+        group.AddItem(item);
+}
+
+} // namespace
+
+TOptionsForm::TOptionsForm(const std::string& workDir, QWidget* owner)
+    : TForm(owner), workDir_(workDir) {
+    BuildLayout();
+    RunCreationHandler([this] { FormCreate(this); });
+}
+
+void TOptionsForm::BuildLayout() {
+    SetBorderStyle(bsDialog);
+    SetCaption(texts::kOptionsCaption);
+    LockClientSize(kClientWidth, kClientHeight);
+    const texts::OptionsDialog& russian = texts::OptionsDialogTexts(false);
+
+    // Created in tab order: OK comes before Language.
+    RGEnabled = NewGroup(this, 8, 16, russian.enabledCaption, russian.enabledItems);
+    RGLoad = NewGroup(this, 269, 16, russian.loadCaption, russian.loadItems);
+    RGNum = NewGroup(this, 11, 152, russian.numCaption, russian.numItems);
+    OK = new TBitBtn(this);
+    OK->SetBounds(171, 278, 121, 25);
+    OK->SetCaption(texts::kOkCaption);
+    OK->SetGlyph(OkButtonGlyph(), 2);
+    OK->SetModalResult(mrOk);
+    OK->SetDefault(true);
+    Language = NewGroup(this, 267, 152, russian.languageCaption, texts::kLanguageItems);
+
+    QWidget* order[] = {RGEnabled, RGLoad, RGNum, OK, Language};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    Language->OnClick = [this](QObject* sender) { LanguageClick(sender); };
+    OK->OnClick = [this](QObject* sender) { OKClick(sender); };
+}
+
+void TOptionsForm::FormCreate(QObject*) {
+    {
+        const TIniFile settings(SettingsPath());
+        if (settings.ReadInteger("system", "Language", 0) == 1)
+            ApplyEnglishTexts();
+        Language->SetItemIndex(settings.ReadInteger("system", "Language", 0));
+        RGEnabled->SetItemIndex(settings.ReadInteger("Load", "Start", 0));
+        RGLoad->SetItemIndex(settings.ReadInteger("RunTime", "Run", 0));
+        RGNum->SetItemIndex(settings.ReadInteger("Set of Change", "Change", 0));
+    }
+    LangChanged = false;
+}
+
+void TOptionsForm::ApplyEnglishTexts() {
+    const texts::OptionsDialog& english = texts::OptionsDialogTexts(true);
+    ReplaceItems(*RGEnabled, english.enabledCaption, english.enabledItems);
+    ReplaceItems(*RGLoad, english.loadCaption, english.loadItems);
+    ReplaceItems(*RGNum, english.numCaption, english.numItems);
+    Language->SetCaption(english.languageCaption);
+}
+
+void TOptionsForm::LanguageClick(QObject*) {
+    LangChanged = true;
+}
+
+void TOptionsForm::OKClick(QObject*) {
+    {
+        TIniFile settings(SettingsPath());
+        settings.WriteString("Load", "Start", std::to_string(RGEnabled->ItemIndex()));
+        settings.WriteString("RunTime", "Run", std::to_string(RGLoad->ItemIndex()));
+        settings.WriteString("Set of Change", "Change", std::to_string(RGNum->ItemIndex()));
+        settings.WriteString("system", "Language", std::to_string(Language->ItemIndex()));
+    }
+    if (LangChanged)
+        Application().ShowMessage(MessageKind::Information,
+                                  texts::RestartMessage(Language->ItemIndex() != 0));
+}
