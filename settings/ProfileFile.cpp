@@ -1,9 +1,11 @@
 #include "settings/ProfileFile.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,11 +21,6 @@ std::string FolderOf(const std::string& path) {
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -48,54 +45,19 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Creates a new, empty temporary file beside `path`; fills in its name.
-int CreateTemporary(const std::string& path, std::string& name) {
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<int> pick(0, 35);
-    const std::string stem = FolderOf(path) + "/." + NameOf(path) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem;
-        for (int i = 0; i < 8; ++i)
-            name += digits[pick(random)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-void SyncFolder(const std::string& folder) {
-    TDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0)
-        ::fsync(dir.Get());
-}
-
 } // namespace
 
 TReadOutcome ReadWholeFile(const std::string& path, std::string& text) {
     text.clear();
-    TDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; what is no regular file
+    // is not read at all.
+    TDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? TReadOutcome::Missing : TReadOutcome::Failed;
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return TReadOutcome::Failed;
+    text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
@@ -145,26 +107,28 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         return false;
-
-    std::string temporary;
-    TDescriptor file(CreateTemporary(path, temporary));
-    if (file.Get() < 0)
+    // The new text goes into an unnamed temporary file beside the old one (nothing is left
+    // behind when the process is killed), which is flushed to the disk and then takes the old
+    // one's place in one step: a reader sees the old file or the new one, never a mixture.
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so that a write that stops part-way (a full disk, a file-size limit) shows
+    // here rather than being lost in a later flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    bool ok = true;
     if (exists) {
-        // The owner first: changing it may clear set-id bits that the mode then restores.
         // Only a privileged process may give a file away, so a refusal here is not a failure.
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(file.Get(), old.st_uid, old.st_gid);
-        ok = ::fchmod(file.Get(), old.st_mode & 07777) == 0;
+            (void)::fchown(file.handle(), old.st_uid, old.st_gid);
+        if (::fchmod(file.handle(), old.st_mode & 07777) != 0) {
+            file.cancelWriting();
+            return false;
+        }
     }
-    ok = ok && WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0;
-    ok = file.Close() && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
+    const qint64 size = static_cast<qint64>(text.size());
+    if (file.write(text.data(), size) != size) {
+        file.cancelWriting();
         return false;
     }
-    SyncFolder(FolderOf(path));
-    return true;
+    return file.commit();
 }

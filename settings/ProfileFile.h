@@ -18,8 +18,9 @@ std::string FollowLinks(const std::string& path);
 // file that a replacement needs.
 bool MayWrite(const std::string& path);
 
-// Replaces the file with `text`: a temporary file beside it is written, flushed to disk, given
-// the file's permissions and owner, and renamed over it. A new file gets the permissions the
-// process creates files with. False when anything failed; the temporary is gone then and the
-// file untouched. `path` must not be a symbolic link (see FollowLinks).
+// Replaces the file with `text`: an unnamed temporary file beside it is written, flushed to
+// disk, given the file's permissions and owner, and put in its place in one step; a killed
+// process leaves no temporary behind. A new file gets the permissions the process creates
+// files with. False when anything failed; the file is untouched then. `path` must not be a
+// symbolic link (see FollowLinks).
 bool ReplaceFile(const std::string& path, const std::string& text);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -392,6 +394,77 @@ TEST(IniWriter, WriteThatStopsPartWayLeavesTheFileAsItWas) {
     EXPECT_EQ(message, "Unable to write to " + path);
     EXPECT_EQ(TakeFile(path), text);
     EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "the temporary file is removed";
+}
+
+// A process killed while it replaces the file leaves the old file or the new one, and no
+// temporary file beside it. The writer is killed at several moments of its work.
+TEST(IniWriter, KilledWriterLeavesNothingBehind) {
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    const std::string old = "[File Path]\n0=/p/a.jpg\n";
+    PutFile(path, old);
+    const std::vector<std::string> list(100000, std::string(200, 'p'));
+    for (const int delayMs : {40, 90, 140, 190, 240}) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            (void)::write(ready[1], "r", 1);
+            for (;;)
+                TIniFile(path).Update([&](TProfileDocument& file) {
+                    file.ReplaceSectionWithList("File Path", list);
+                });
+        }
+        ::close(ready[1]);
+        char signal = 0;
+        ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+        ::close(ready[0]);
+        ::usleep(static_cast<useconds_t>(delayMs) * 1000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "killed after " << delayMs << " ms";
+        const std::string now = TakeFile(path);
+        EXPECT_TRUE(now == old || now.size() > 20000000u) << "old or whole: " << now.size();
+    }
+}
+
+// A FIFO or a device in place of the file reads as a missing file at once and is never
+// written through.
+TEST(IniWriter, FileThatIsNoRegularFileReadsAsMissingAndRefusesWrites) {
+    TempFolder folder;
+    const std::string fifo = folder.Path("ozri.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = folder.Path("device.ini");
+    std::filesystem::create_symlink("/dev/zero", device);
+    for (const std::string& path : {fifo, device}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10); // a read that blocks ends the child with SIGALRM
+            TIniFile ini(path);
+            Lines lines{"stale"};
+            ini.ReadSectionValues("File Path", lines);
+            bool refused = false;
+            try {
+                ini.WriteString("s", "k", "v");
+            } catch (const EIniFileException&) {
+                refused = true;
+            }
+            ::_exit(ini.ReadString("s", "k", "default") == "default" && lines.empty() && refused
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << " status " << status;
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(IniWriter, FolderInPlaceOfTheFileRefusesWrites) {
