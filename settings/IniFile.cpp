@@ -21,6 +21,21 @@ TProfileDocument LoadForReading(const std::string& path) {
     return TProfileDocument(std::move(text));
 }
 
+// A section or key name as the profile functions take it: spaces (only spaces) at both ends
+// dropped.
+std::string Name(const std::string& name) {
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+// A default as the profile functions give it back: trailing spaces (only spaces) dropped.
+std::string Default(const std::string& def) {
+    const std::size_t last = def.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : def.substr(0, last + 1);
+}
+
 // The value as the value buffer holds it. Texts are bytes here, so the limit counts bytes.
 std::string Truncated(const std::string& value) {
     return value.substr(0, ValueBufferSize - 1);
@@ -51,8 +66,8 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
-    const auto value = LoadForReading(fileName_).Value(section, key);
-    return value ? Truncated(*value) : def;
+    const auto value = LoadForReading(fileName_).Value(Name(section), Name(key));
+    return value ? Truncated(*value) : Default(def);
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
@@ -62,7 +77,7 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
     const bool written = Modify(fileName_, [&](TProfileDocument& document) {
-        document.SetValue(section, key, value);
+        document.SetValue(Name(section), Name(key), value);
         return true;
     });
     if (!written)
@@ -82,19 +97,22 @@ void TIniFile::ReadSectionValues(const std::string& section,
                                  std::vector<std::string>& lines) const {
     lines.clear();
     const TProfileDocument document = LoadForReading(fileName_);
-    for (const TProfileDocument::Entry& key : document.Keys(section))
+    for (const TProfileDocument::Entry& key : document.Keys(Name(section)))
         lines.push_back(key.name + "=" + Truncated(key.value));
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-    const bool written = Modify(
-        fileName_, [&](TProfileDocument& document) { return document.EraseSection(section); });
+    const bool written = Modify(fileName_, [&](TProfileDocument& document) {
+        return document.EraseSection(Name(section));
+    });
     if (!written)
         throw EIniFileException(fileName_);
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    Modify(fileName_, [&](TProfileDocument& document) { return document.DeleteKey(section, key); });
+    Modify(fileName_, [&](TProfileDocument& document) {
+        return document.DeleteKey(Name(section), Name(key));
+    });
 }
 
 void TIniFile::DeleteListEntry(const std::string& path) {

@@ -8,13 +8,15 @@
 
 class TProfileDocument;
 
+// Section and key names lose the spaces at their ends, as the profile functions take them.
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
 
     const std::string& FileName() const { return fileName_; }
 
-    // The key's value, at most 2,047 characters; `def` when the file, section or key is missing.
+    // The key's value, at most 2,047 characters; `def` without its trailing spaces when the
+    // file, section or key is missing.
     std::string ReadString(const std::string& section, const std::string& key,
                            const std::string& def) const;
     // ReadString with an empty default, converted by StrToIntDef.

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
 constexpr const char* Utf8Bom = "\xEF\xBB\xBF";
 
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
+    return c == ' ' || c == '\t' || c == '\v';
 }
 
 char AsciiLower(char c) {
@@ -145,11 +145,14 @@ TProfileDocument::Line TProfileDocument::ParseLine(std::string_view text, std::s
         line.kind = Kind::Section;
         line.name = Trim(trimmed.substr(1, trimmed.find(']') - 1));
     } else {
-        line.kind = Kind::Key;
         const std::size_t equals = trimmed.find('=');
+        if (equals == std::string_view::npos) {
+            line.kind = Kind::Other;
+            return line;
+        }
+        line.kind = Kind::Key;
         line.name = Trim(trimmed.substr(0, equals));
-        if (equals != std::string_view::npos)
-            line.value = Unquote(Trim(trimmed.substr(equals + 1)));
+        line.value = Unquote(Trim(trimmed.substr(equals + 1)));
     }
     return line;
 }
@@ -186,7 +189,7 @@ TProfileDocument::FindSection(std::string_view section) const {
 std::optional<std::size_t> TProfileDocument::FindKey(const Range& range,
                                                      std::string_view key) const {
     for (std::size_t i = range.header + 1; i < range.end; ++i)
-        if (lines_[i].kind == Kind::Key && !lines_[i].name.empty() && SameName(lines_[i].name, key))
+        if (lines_[i].kind == Kind::Key && SameName(lines_[i].name, key))
             return i;
     return std::nullopt;
 }
@@ -207,11 +210,14 @@ std::vector<TProfileDocument::Entry> TProfileDocument::Keys(const std::string& s
     const auto range = FindSection(section);
     if (!range)
         return keys;
-    std::unordered_set<std::string> seen;
+    std::unordered_map<std::string, std::string_view> firstValues;
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line& line = lines_[i];
-        if (line.kind == Kind::Key && !line.name.empty() && seen.insert(Folded(line.name)).second)
-            keys.push_back(Entry{std::string(line.name), std::string(line.value)});
+        if (line.kind != Kind::Key || line.name.empty())
+            continue;
+        const std::string_view value =
+            firstValues.try_emplace(Folded(line.name), line.value).first->second;
+        keys.push_back(Entry{std::string(line.name), std::string(value)});
     }
     return keys;
 }
@@ -233,7 +239,8 @@ void TProfileDocument::SetValue(const std::string& section, const std::string& k
     }
     if (const auto index = FindKey(*range, keyName)) {
         Line& line = lines_[*index];
-        line = ParseLine(Keep(KeyLineText(line.name, value)), line.end);
+        line =
+            ParseLine(Keep(KeyLineText(line.name, value)), line.end.empty() ? lineEnd_ : line.end);
         return;
     }
     std::size_t after = range->header;
@@ -278,7 +285,7 @@ bool TProfileDocument::EraseSection(const std::string& section) {
         Line& line = lines_[i];
         if (line.kind == Kind::Section)
             inErased = SameName(line.name, section);
-        if (inErased && (line.kind == Kind::Section || line.kind == Kind::Key))
+        if (inErased && line.kind != Kind::Blank && line.kind != Kind::Comment)
             continue;
         if (kept != i)
             lines_[kept] = std::move(line);
@@ -295,8 +302,7 @@ bool TProfileDocument::DeleteKey(const std::string& section, const std::string& 
         return false;
     bool changed = false;
     for (std::size_t i = range->end; i-- > range->header + 1;) {
-        if (lines_[i].kind == Kind::Key && !lines_[i].name.empty() &&
-            SameName(lines_[i].name, key)) {
+        if (lines_[i].kind == Kind::Key && SameName(lines_[i].name, key)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
             changed = true;
         }

@@ -2,22 +2,24 @@
 // The text of a settings file held as lines, read by the rules of the Windows profile format and
 // edited line by line, so that every line an edit does not touch is written back byte for byte.
 //
-// How a line is read (blanks are spaces and tabs):
+// How a line is read (blanks are spaces, tabs and vertical tabs):
 // - a line that is empty or holds only blanks carries nothing;
 // - a line whose first non-blank character is ";" is a comment; no other line is, and a ";"
 //   later in a line is part of the name or value;
 // - a line whose first non-blank character is "[" opens a section; its name is the text up to
 //   the first "]" or, when the "]" is missing, up to the end of the line, blanks trimmed;
 //   whatever follows the "]" is ignored;
-// - any other line is a key line of the section opened last: the key name is the text before
-//   the first "=" and the value the text after it, both with blanks trimmed at their ends; then
-//   one pair of matching quotes ("..." or '...') around the whole value is removed. A line
-//   without "=" is a key whose name is the whole line, trimmed, and whose value is empty, so it
-//   is listed among the section's keys as the Windows key enumeration lists it. A key line with
-//   an empty name is kept in the file but can be neither listed nor read;
+// - a line holding "=" is a key line of the section opened last: the key name is the text
+//   before the first "=" and the value the text after it, both with blanks trimmed at their
+//   ends; then one pair of matching quotes ("..." or '...') around the whole value is removed.
+//   A key line with an empty name is read with the key "" but not listed;
+// - any other line (text without "=") is no key: it is kept, neither read nor listed, and goes
+//   with its section when the section is erased;
 // - lines before the first section belong to no section and are never read.
-// Section and key names match without regard to ASCII letter case. Of two sections, or two
-// keys of one section, with the same name, the first one is the one that is read and changed.
+// Section and key names match without regard to ASCII letter case. Of two sections with the
+// same name, the first one is the one that is read and changed; of two keys of one section
+// with the same name, the first one is read and changed, and the listing names each line, each
+// with the first one's value.
 // Line ends may be CR, LF or CR LF, and the last line may have none. A UTF-8 byte-order mark
 // at the very start of the file is kept but not read as part of the first line.
 
@@ -50,7 +52,8 @@ public:
         std::string name; // as the file spells it
         std::string value;
     };
-    // The keys of the section that is read, each once with the value it reads as, in file order.
+    // The key lines of the section that is read, in file order, each with the value its name
+    // reads as; key lines with an empty name are left out.
     std::vector<Entry> Keys(const std::string& section) const;
 
     // Gives the key the value: an existing key line is rewritten in its place (as the file
@@ -64,14 +67,14 @@ public:
     // "0", "1", ... in order, at the end of the file: the same text as SetValue for each key in
     // turn would give. No section is written for no values.
     void ReplaceSectionWithList(const std::string& section, const std::vector<std::string>& values);
-    // Removes the section lines of that name and their key lines; comments and blank lines stay.
+    // Removes the section lines of that name and their other lines but comments and blank lines.
     // Every section of the name goes, so no older copy of it comes to light. True when changed.
     bool EraseSection(const std::string& section);
     // Removes every line of the key in the section that is read. True when changed.
     bool DeleteKey(const std::string& section, const std::string& key);
 
 private:
-    enum class Kind { Blank, Comment, Section, Key };
+    enum class Kind { Blank, Comment, Section, Key, Other };
     // A line and its parts, seen in the texts that the document keeps (texts_).
     struct Line {
         std::string_view text; // without its line end

@@ -47,7 +47,11 @@ const HandEdited HandEditedFiles[] = {
     {"empty section name", "[]\nk=1\n", "", "k", "1"},
     {"key of another section", "[a]\nk=1\n[s]\nj=2\n", "s", "k", Missing},
     {"missing section", "[a]\nk=1\n", "s", "k", Missing},
-    {"line without = is a key with empty value", "[s]\nlonely\n", "s", "lonely", ""},
+    {"a line without = is no key", "[s]\nlonely\n", "s", "lonely", Missing},
+    {"an empty key name is read with the key \"\"", "[s]\n = v\n", "s", "", "v"},
+    {"vertical tab is a blank", "[s]\n\vk\v=\v1\v\n", "s", "k", "1"},
+    {"spaces around the section and key arguments", "[s]\nk=1\n", "  s ", " k  ", "1"},
+    {"tabs around an argument stay", "[s]\nk=1\n", "s", "\tk", Missing},
     {"CR LF line ends", "[s]\r\nk=1\r\nj=2\r\n", "s", "j", "2"},
     {"CR line ends", "[s]\rk=1\rj=2\r", "s", "j", "2"},
     {"mixed line ends", "[a]\r\nx=0\r[s]\nk=1\r\n", "s", "k", "1"},
@@ -137,8 +141,17 @@ TEST(IniReader, SectionValuesInFileOrder) {
                   "[Load]\nStart=0\n");
     Lines lines{"stale"};
     TIniFile(path).ReadSectionValues("File Path", lines);
+    // The second "0" is listed with the first one's value; "lonely" is no key.
     EXPECT_EQ(lines, (Lines{"2=/pics/c.jpg", "0=/pics/a=b/sea.jpg", "1=", "7=/pics/quoted.bmp",
-                            "lonely="}));
+                            "0=/pics/a=b/sea.jpg"}));
+}
+
+TEST(IniReader, DefaultLosesItsTrailingSpaces) {
+    TempFolder folder;
+    TIniFile ini(folder.Path("ozri.ini"));
+    EXPECT_EQ(ini.ReadString("s", "k", "  two words  "), "  two words");
+    EXPECT_EQ(ini.ReadString("s", "k", "tab\t"), "tab\t");
+    EXPECT_EQ(ini.ReadString("s", "k", "   "), "");
 }
 
 TEST(IniReader, MissingSectionLeavesTheListEmpty) {

@@ -72,7 +72,10 @@ const Edit Edits[] = {
     {"value holding = is written whole", "[File Path]\n", "File Path", "0", "/a=b/c.jpg",
      "[File Path]\n0=/a=b/c.jpg\n"},
     {"empty value", "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
-    {"line without = becomes a key line", "[s]\nlonely\n", "s", "lonely", "1", "[s]\nlonely=1\n"},
+    {"a line without = is no key", "[s]\nlonely\n", "s", "lonely", "1", "[s]\nlonely=1\nlonely\n"},
+    {"a rewritten last line gets a line end", "[s]\nk=1", "s", "k", "2", "[s]\nk=2\n"},
+    {"spaces around the arguments are dropped", "[s]\nk=1\n", " s ", " k  ", "2", "[s]\nk=2\n"},
+    {"an empty key name is rewritten", "[s]\n=1\n", "s", "", "2", "[s]\n=2\n"},
     {"a comment line is not a key", "[s]\n;k=1\n", "s", "k", "2", "[s]\nk=2\n;k=1\n"},
 };
 
@@ -149,11 +152,11 @@ TEST(IniWriter, LineBreakInAValueCannotAddLines) {
     EXPECT_EQ(ini.ReadString("Load", "Start", "none"), "none");
 }
 
-TEST(IniWriter, EraseSectionRemovesItsHeaderAndKeysOnly) {
+TEST(IniWriter, EraseSectionKeepsOnlyItsCommentsAndBlankLines) {
     TempFolder folder;
     const std::string path = folder.Path("ozri.ini");
     PutFile(path, "[system]\npath=/x\n"
-                  "[File Path]\n0=/a.jpg\n; hand-written note\n\n1=/b.jpg\n"
+                  "[File Path]\n0=/a.jpg\n; hand-written note\n\n1=/b.jpg\nstray text\n"
                   "[Load]\nStart=1\n"
                   "[file path]\n0=/old.jpg\n");
     TIniFile ini(path);
