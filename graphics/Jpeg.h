@@ -18,7 +18,8 @@
 // header is broken, empty data included. A file with a sound header and bad image data fails at
 // its first Draw with EJPEG; that Draw and every later one show the rows decoded before the
 // failure, the rest black, and later Draws do not throw. Data that merely ends early is drawn
-// as far as it goes, without a failure.
+// as far as it goes, mid-grey below, without a failure; in full colour the rows below cost next
+// to nothing.
 
 #include "graphics/Graphic.h"
 #include "graphics/JpegDecoder.h"

@@ -42,6 +42,11 @@ struct TSource {
 struct TErrors {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // Set when the Huffman decoder ran into the end-of-image marker before it had the data of
+    // every block: from then on it leaves every block zero (mid-grey). `dataEndRow` is the iMCU
+    // row it was decoding.
+    bool dataEnded;
+    JDIMENSION dataEndRow;
 };
 
 struct TSession {
@@ -94,8 +99,21 @@ void TermSource(j_decompress_ptr) {}
     std::longjmp(reinterpret_cast<TErrors*>(cinfo->err)->jump, 1);
 }
 
-// Warnings (corrupt or missing data that libjpeg works around) and trace messages are ignored.
-void EmitMessage(j_common_ptr, int) {}
+// Warnings (corrupt or missing data that libjpeg works around) and trace messages are ignored,
+// except for noting where the data ended: a marker met inside the entropy-coded data that is
+// the end of the image (the one the source hands out once the data is used up, or the file's
+// own) can never be followed by a restart, so every later block of the scan stays zero.
+void EmitMessage(j_common_ptr common, int level) {
+    if (level >= 0 || common->err->msg_code != JWRN_HIT_MARKER)
+        return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    TErrors& errors = *reinterpret_cast<TErrors*>(common->err);
+    if (cinfo->unread_marker == JPEG_EOI && !errors.dataEnded) {
+        errors.dataEnded = true;
+        errors.dataEndRow = cinfo->input_iMCU_row;
+    }
+}
+
 void OutputMessage(j_common_ptr) {}
 
 void Prepare(TSession& session, const std::uint8_t* data, std::size_t size) {
@@ -104,6 +122,8 @@ void Prepare(TSession& session, const std::uint8_t* data, std::size_t size) {
     session.errors.pub.emit_message = EmitMessage;
     session.errors.pub.output_message = OutputMessage;
     session.cinfo.err = &session.errors.pub;
+    session.errors.dataEnded = false;
+    session.errors.dataEndRow = 0;
 
     session.source.pub.init_source = InitSource;
     session.source.pub.fill_input_buffer = FillInputBuffer;
@@ -195,6 +215,41 @@ void Describe(j_decompress_ptr cinfo, TJpegOutput& output) {
                                                       : TJpegPixels::Cmyk;
 }
 
+// True when every row below output row `y` of a single-scan picture is a copy of it. Once the
+// data has ended, every block from the next iMCU row on is zero; upsampling looks at most one
+// row group beyond its own, so from two iMCU rows below the one where the data ended every row
+// is made of zero blocks alone.
+bool RowsBelowRepeat(const TSession& session, JDIMENSION y) {
+    if (!session.errors.dataEnded)
+        return false;
+    const jpeg_decompress_struct& cinfo = session.cinfo;
+    const auto rowsPerIMCURow =
+        static_cast<JDIMENSION>(cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size);
+    return y >= (session.errors.dataEndRow + 2) * rowsPerIMCURow;
+}
+
+// Hands the sink every row, as libjpeg decodes them until the rows still to come are known to
+// repeat the last one; the sink gets that row again for each of them instead. Returns true
+// when it stopped libjpeg early that way. A dithered row depends on the rows above it, and in
+// a picture of several scans a later scan may fill what an earlier one left out: those are
+// always decoded to the last row.
+bool DeliverRows(TSession& session, TJpegRowSink& sink, JSAMPROW row) {
+    j_decompress_ptr cinfo = &session.cinfo;
+    const bool mayRepeat = !cinfo->quantize_colors && !jpeg_has_multiple_scans(cinfo);
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION y = cinfo->output_scanline;
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+            return false; // cannot happen with a source that never suspends
+        sink.Row(static_cast<int>(y), row);
+        if (mayRepeat && RowsBelowRepeat(session, y)) {
+            for (JDIMENSION below = y + 1; below < cinfo->output_height; ++below)
+                sink.Row(static_cast<int>(below), row);
+            return true;
+        }
+    }
+    return false;
+}
+
 TJpegResult RunDecode(TSession& session, bool quantise, TJpegRowSink& sink, TJpegOutput& output) {
     if (setjmp(session.errors.jump))
         return Failure(session);
@@ -208,13 +263,9 @@ TJpegResult RunDecode(TSession& session, bool quantise, TJpegRowSink& sink, TJpe
     JSAMPARRAY row = (*session.cinfo.mem->alloc_sarray)(
         reinterpret_cast<j_common_ptr>(&session.cinfo), JPOOL_IMAGE,
         session.cinfo.output_width * static_cast<JDIMENSION>(session.cinfo.output_components), 1);
-    while (session.cinfo.output_scanline < session.cinfo.output_height) {
-        const int y = static_cast<int>(session.cinfo.output_scanline);
-        if (jpeg_read_scanlines(&session.cinfo, row, 1) != 1)
-            break; // cannot happen with a source that never suspends
-        sink.Row(y, row[0]);
-    }
-    jpeg_finish_decompress(&session.cinfo);
+    // Rows left unread follow an end-of-image marker: there is nothing more to read or check.
+    if (!DeliverRows(session, sink, row[0]))
+        jpeg_finish_decompress(&session.cinfo);
     jpeg_destroy_decompress(&session.cinfo);
     return {};
 }

@@ -61,7 +61,9 @@ TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHead
 // Decodes the whole image at full size with smooth upsampling and delivers every row to the
 // sink: RGB for colour pictures, CMYK for four-component ones, and palette indices (at most 236
 // colours, one-pass quantiser with Floyd-Steinberg dithering) for grey-scale pictures or when
-// `quantise` is set. Rows delivered before a failure stay valid.
+// `quantise` is set. Rows delivered before a failure stay valid. Where the Huffman-coded data
+// of a single scan ends early, the rest is mid-grey: in a full-colour decode the first row two
+// MCU rows below the end is decoded and delivered again for every later row.
 TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
                        TJpegRowSink& sink);
 

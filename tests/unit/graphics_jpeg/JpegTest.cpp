@@ -160,9 +160,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "long_markers.quantised.ppm"},
         TDecodeCase{"cmyk_adobe.jpg", 64, 48, 24, "cmyk_adobe.ppm", nullptr},
         TDecodeCase{"grey.jpg", 64, 48, 8, "grey.quantised.pgm", "grey.quantised.pgm"},
-        // Data that ends early: a warning only, drawn as far as it goes.
+        // Data that ends early: a warning only, drawn as far as it goes, mid-grey below. In full
+        // colour the first row two MCU rows below the end is decoded and repeated: the tall
+        // files check that with upsampling that looks at the rows above (4:2:0, 4:4:0),
+        // restart markers, four components, and data ending in the first MCU row.
         TDecodeCase{"truncated_data.jpg", 64, 48, 24, "truncated_data.ppm",
-                    "truncated_data.quantised.ppm"}),
+                    "truncated_data.quantised.ppm"},
+        TDecodeCase{"truncated_tall_420.jpg", 40, 160, 24, "truncated_tall_420.ppm",
+                    "truncated_tall_420.quantised.ppm"},
+        TDecodeCase{"truncated_tall_440.jpg", 40, 160, 24, "truncated_tall_440.ppm", nullptr},
+        TDecodeCase{"truncated_tall_restart.jpg", 40, 160, 24, "truncated_tall_restart.ppm",
+                    nullptr},
+        TDecodeCase{"truncated_tall_cmyk.jpg", 40, 160, 24, "truncated_tall_cmyk.ppm", nullptr},
+        TDecodeCase{"truncated_first_row.jpg", 40, 160, 24, "truncated_first_row.ppm",
+                    "truncated_first_row.quantised.ppm"},
+        // A progressive file cut in a late scan keeps what the earlier scans gave every row.
+        TDecodeCase{"truncated_tall_progressive.jpg", 40, 160, 24, "truncated_tall_progressive.ppm",
+                    nullptr},
+        // A restart interval whose data ends early is mid-grey to its end, not the picture.
+        TDecodeCase{"short_interval.jpg", 40, 160, 24, "short_interval.ppm", nullptr}),
     [](const testing::TestParamInfo<TDecodeCase>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.'));
@@ -321,6 +337,17 @@ TEST(JpegMemory, AHugeProgressivePictureIsRefusedInsteadOfExhaustingMemory) {
         }
         EXPECT_EQ(Difference(target, Filled(40, 30, kBlack)), "");
     }
+}
+
+TEST(JpegDataEnd, AHugePictureWhoseDataEndsAtOnceIsDrawnMidGreyBelow) {
+    // 1,403 bytes claiming 65,500 × 65,500 pixels: the data ends in the first row of blocks.
+    TJPEGImage picture = Loaded("huge_truncated.jpg");
+    ASSERT_EQ(picture.Width(), 65500);
+    ASSERT_EQ(picture.Height(), 65500);
+    QImage target = Filled(40, 30, kMagenta);
+    EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
+    // Target row 0 shows source row 0, decoded from the data; every later one is far below.
+    EXPECT_EQ(Difference(target.copy(0, 1, 40, 29), Filled(40, 29, qRgb(128, 128, 128))), "");
 }
 
 // --- Stretching and clipping -------------------------------------------------------------------
