@@ -15,11 +15,13 @@
 // the same picture many times (a preview, a viewer) can ask to keep the decoded picture instead.
 //
 // Failures: LoadFromBytes throws EJPEG (an EInvalidGraphic) for data that is not a JPEG or whose
-// header is broken, empty data included. A file with a sound header and bad image data fails at
-// its first Draw with EJPEG; that Draw and every later one show the rows decoded before the
-// failure, the rest black, and later Draws do not throw. Data that merely ends early is drawn
-// as far as it goes, mid-grey below, without a failure; in full colour the rows below cost next
-// to nothing.
+// header is broken, empty data included, and for a progressive or grey-scale file too small for
+// the size it declares (see ReadJpegHeader). A file with a sound header and bad image data
+// fails at its first Draw with EJPEG, as does a colour file too small for its size drawn for a
+// display of 8 bits per pixel or fewer; that Draw and every later one show the rows decoded
+// before the failure, the rest black, and later Draws do not throw. Data that merely ends early
+// is drawn as far as it goes, mid-grey below, without a failure; in full colour the rows below
+// cost next to nothing.
 
 #include "graphics/Graphic.h"
 #include "graphics/JpegDecoder.h"

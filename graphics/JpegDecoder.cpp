@@ -24,9 +24,21 @@ constexpr std::size_t kFillSize = 4096;
 
 // Memory libjpeg may take for one picture. A progressive picture keeps all its coefficients
 // (about 2 bytes a sample), so this admits some 170 megapixels at full colour resolution while
-// refusing absurd headers (65,500 × 65,500) with JERR_NO_BACKING_STORE instead of exhausting
-// the machine.
+// refusing absurd headers that the size rule below lets through (an arithmetic-coded
+// progressive 65,500 × 65,500) with JERR_NO_BACKING_STORE instead of exhausting the machine.
 constexpr long kMemoryLimit = 1L << 30;
+
+// What a picture's header declares costs, in some decodes, whatever its data holds: a picture
+// whose scans must all be read before its first row comes out keeps every 8 × 8 block of every
+// component in memory (128 bytes a block), and a dithered decode (every grey-scale picture, and
+// any picture quantised for a display of few colours) carries its error from each row to the
+// next, so every row must be decoded even after the data has ended. The data of a real picture
+// codes each of its blocks at least once: its DC difference, a Huffman code of at least one
+// bit, or with arithmetic coding a binary decision, which costs at least 1/32,768 of a bit (the
+// coder's smallest probability estimate). In those decodes a file holding fewer bytes than that
+// for the blocks its header declares is refused before anything is allocated.
+constexpr std::uint64_t kHuffmanBlocksPerByte = 8;
+constexpr std::uint64_t kArithmeticBlocksPerByte = 8 * 32768;
 
 // What the source hands out once the data is used up: an end-of-image marker, so that a file
 // cut short ends as if it had been complete (libjpeg fills the missing data with zeros).
@@ -143,6 +155,30 @@ void Attach(TSession& session) {
     session.cinfo.src = &session.source.pub;
 }
 
+std::uint64_t Blocks(j_decompress_ptr cinfo) {
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i) {
+        const jpeg_component_info& component = cinfo->comp_info[i];
+        blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    return blocks;
+}
+
+// Called after jpeg_read_header (and Configure, when decoding): fails with JERR_INPUT_EOF (the
+// file ends before the data its header announces) for a picture whose declared blocks cost
+// whatever the data holds and whose file is too small for them. A grey-scale picture is always
+// dithered.
+void RefuseTooLittleData(j_decompress_ptr cinfo, std::size_t size) {
+    const bool costsItsBlocks = jpeg_has_multiple_scans(cinfo) || cinfo->quantize_colors ||
+                                cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    if (!costsItsBlocks)
+        return;
+    const std::uint64_t blocksPerByte =
+        cinfo->arith_code ? kArithmeticBlocksPerByte : kHuffmanBlocksPerByte;
+    if (Blocks(cinfo) > std::uint64_t{size} * blocksPerByte)
+        ERREXIT(cinfo, JERR_INPUT_EOF);
+}
+
 TJpegResult Failure(TSession& session) {
     jpeg_destroy_decompress(&session.cinfo);
     return {true, session.errors.pub.msg_code};
@@ -154,6 +190,7 @@ TJpegResult RunHeader(TSession& session, TJpegHeader& header) {
     jpeg_create_decompress(&session.cinfo);
     Attach(session);
     jpeg_read_header(&session.cinfo, TRUE);
+    RefuseTooLittleData(&session.cinfo, session.source.size);
     header.width = static_cast<int>(session.cinfo.image_width);
     header.height = static_cast<int>(session.cinfo.image_height);
     header.grey = session.cinfo.jpeg_color_space == JCS_GRAYSCALE;
@@ -257,6 +294,7 @@ TJpegResult RunDecode(TSession& session, bool quantise, TJpegRowSink& sink, TJpe
     Attach(session);
     jpeg_read_header(&session.cinfo, TRUE);
     Configure(&session.cinfo, quantise);
+    RefuseTooLittleData(&session.cinfo, session.source.size);
     jpeg_start_decompress(&session.cinfo);
     Describe(&session.cinfo, output);
     sink.Begin(output);

@@ -55,15 +55,20 @@ struct TJpegResult {
 };
 
 // Reads the markers up to the first scan. Fails for anything that is not a JPEG with a sound
-// header, including empty data.
+// header, including empty data, and with JERR_INPUT_EOF for a file too small for the picture
+// it declares when every declared block costs whatever the data holds: a picture read whole
+// before its first row (progressive, or several scans) or a grey-scale one (always dithered)
+// needs at least one byte for every 8 blocks of 8 × 8 samples, all components counted, or one
+// for every 262,144 blocks when arithmetic-coded.
 TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHeader& header);
 
 // Decodes the whole image at full size with smooth upsampling and delivers every row to the
 // sink: RGB for colour pictures, CMYK for four-component ones, and palette indices (at most 236
 // colours, one-pass quantiser with Floyd-Steinberg dithering) for grey-scale pictures or when
-// `quantise` is set. Rows delivered before a failure stay valid. Where the Huffman-coded data
-// of a single scan ends early, the rest is mid-grey: in a full-colour decode the first row two
-// MCU rows below the end is decoded and delivered again for every later row.
+// `quantise` is set. Rows delivered before a failure stay valid. Fails like ReadJpegHeader
+// for a file too small for its picture, and with `quantise` for a colour one as well. Where the
+// Huffman-coded data of a single scan ends early, the rest is mid-grey: in a full-colour decode
+// the first row two MCU rows below the end is decoded and delivered again for every later row.
 TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
                        TJpegRowSink& sink);
 

@@ -160,6 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "long_markers.quantised.ppm"},
         TDecodeCase{"cmyk_adobe.jpg", 64, 48, 24, "cmyk_adobe.ppm", nullptr},
         TDecodeCase{"grey.jpg", 64, 48, 8, "grey.quantised.pgm", "grey.quantised.pgm"},
+        // Sequential, one scan for each component: read whole before the first row.
+        TDecodeCase{"separate_scans.jpg", 64, 48, 24, "separate_scans.ppm",
+                    "separate_scans.quantised.ppm"},
         // Data that ends early: a warning only, drawn as far as it goes, mid-grey below. In full
         // colour the first row two MCU rows below the end is decoded and repeated: the tall
         // files check that with upsampling that looks at the rows above (4:2:0, 4:4:0),
@@ -256,14 +259,22 @@ TEST_P(JpegLoadFailures, ThrowAnInvalidGraphicWithTheDecoderCode) {
     EXPECT_EQ(Difference(target, Filled(8, 8, kMagenta)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, JpegLoadFailures,
-                         testing::Values(TLoadFailure{"empty.jpg", JERR_NO_SOI},
-                                         TLoadFailure{"not_a_jpeg.jpg", JERR_NO_SOI},
-                                         TLoadFailure{"truncated_header.jpg", JERR_NO_IMAGE}),
-                         [](const testing::TestParamInfo<TLoadFailure>& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, JpegLoadFailures,
+    testing::Values(TLoadFailure{"empty.jpg", JERR_NO_SOI},
+                    TLoadFailure{"not_a_jpeg.jpg", JERR_NO_SOI},
+                    TLoadFailure{"truncated_header.jpg", JERR_NO_IMAGE},
+                    // Fewer bytes than one for every 8 blocks, in a file read whole before its
+                    // first row or a grey-scale one (dithered, every row decoded).
+                    TLoadFailure{"huge_progressive.jpg", JERR_INPUT_EOF},
+                    TLoadFailure{"sparse_progressive.jpg", JERR_INPUT_EOF},
+                    TLoadFailure{"sparse_separate_scans.jpg", JERR_INPUT_EOF},
+                    TLoadFailure{"huge_grey.jpg", JERR_INPUT_EOF},
+                    TLoadFailure{"grey_over_limit.jpg", JERR_INPUT_EOF}),
+    [](const testing::TestParamInfo<TLoadFailure>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.'));
+    });
 
 // --- Files whose image data fails --------------------------------------------------------------
 
@@ -322,10 +333,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JpegMemory, AHugeProgressivePictureIsRefusedInsteadOfExhaustingMemory) {
     // All scans of a progressive picture are held before any row comes out; 65,000 × 65,000
-    // pixels would need gigabytes.
+    // pixels would need gigabytes. Arithmetic-coded, its 1,117 bytes could hold them: it loads.
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "streamed");
-        TJPEGImage picture = Loaded("huge_progressive.jpg", keep);
+        TJPEGImage picture = Loaded("huge_progressive_arithmetic.jpg", keep);
         EXPECT_EQ(picture.Width(), 65000);
         EXPECT_EQ(picture.Height(), 65000);
         QImage target = Filled(40, 30, kMagenta);
@@ -348,6 +359,50 @@ TEST(JpegDataEnd, AHugePictureWhoseDataEndsAtOnceIsDrawnMidGreyBelow) {
     EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
     // Target row 0 shows source row 0, decoded from the data; every later one is far below.
     EXPECT_EQ(Difference(target.copy(0, 1, 40, 29), Filled(40, 29, qRgb(128, 128, 128))), "");
+}
+
+// --- Declared size against file size ----------------------------------------------------------
+
+TEST(JpegSizeLimit, RealPicturesWithTheLeastDataTheyCanHaveLoadAndDraw) {
+    // Flat 1024 × 1024 pictures, progressive, each block's DC coded once: one bit a block with
+    // Huffman coding (3,417 bytes for 24,576 blocks), far less with arithmetic coding (263).
+    for (const char* file : {"flat_progressive.jpg", "flat_progressive_arithmetic.jpg"}) {
+        SCOPED_TRACE(file);
+        TJPEGImage picture;
+        ASSERT_NO_THROW(picture.LoadFromBytes(ReadFixture(file)));
+        QImage target = Filled(32, 32, kMagenta);
+        EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
+        const QRgb flat = target.pixel(0, 0);
+        EXPECT_EQ(Difference(target, Filled(32, 32, flat)), "");
+        EXPECT_NEAR(qRed(flat), 0x40, 2);
+        EXPECT_NEAR(qGreen(flat), 0x80, 2);
+        EXPECT_NEAR(qBlue(flat), 0xC0, 2);
+    }
+    // A grey-scale file of 300 bytes claiming 2,400 blocks, one byte for every 8: the most it
+    // may claim (one block more is refused, see JpegLoadFailures).
+    TJPEGImage picture;
+    ASSERT_NO_THROW(picture.LoadFromBytes(ReadFixture("grey_at_limit.jpg")));
+    EXPECT_EQ(picture.Width(), 64 * 300);
+    QImage target = Filled(64, 8, kMagenta);
+    EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
+}
+
+TEST(JpegSizeLimit, AColourPictureTooSmallForItsSizeIsDrawnButNotDithered) {
+    // 1,403 bytes claiming 11,520 blocks: drawn in full colour, refused for a display of 256
+    // colours, where every declared row would be decoded.
+    TJPEGImage picture = Loaded("sparse_baseline.jpg");
+    QImage target = Filled(40, 30, kMagenta);
+    EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
+    // Its data ends in the first row of blocks: the lower half is mid-grey.
+    EXPECT_EQ(Difference(target.copy(0, 15, 40, 15), Filled(40, 15, qRgb(128, 128, 128))), "");
+    QImage low = Filled(40, 30, kMagenta);
+    try {
+        picture.Draw(low, low.rect(), 8);
+        FAIL() << "no failure";
+    } catch (const EJPEG& e) {
+        EXPECT_EQ(e.Code(), JERR_INPUT_EOF);
+    }
+    EXPECT_EQ(Difference(low, Filled(40, 30, kBlack)), "");
 }
 
 // --- Stretching and clipping -------------------------------------------------------------------
