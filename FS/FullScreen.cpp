@@ -10,7 +10,7 @@ constexpr int kDesignHeight = 272;
 
 } // namespace
 
-TFullScreen::TFullScreen(const std::string& viewFile, QWidget* owner)
+TFullScreen::TFullScreen(const std::string& viewFile, int displayBitsPerPixel, QWidget* owner)
     : TForm(owner), viewFile_(viewFile) {
     SetBorderStyle(bsNone);
     SetColor(clWindow);
@@ -18,6 +18,7 @@ TFullScreen::TFullScreen(const std::string& viewFile, QWidget* owner)
     resize(kDesignWidth, kDesignHeight);
     Image1 = new TImage(this);
     Image1->SetStretch(true);
+    Image1->SetDisplayBitsPerPixel(displayBitsPerPixel);
     Image1->setFocusPolicy(Qt::NoFocus);
     Image1->OnClick = [this](QObject* sender) { Image1Click(sender); };
     OnKeyPress = [this](QObject* sender, char16_t& key) { FormKeyPress(sender, key); };

@@ -10,8 +10,9 @@
 class TFullScreen : public TForm {
 public:
     // Builds the viewer and runs FormCreate, which loads the picture at `viewFile` (the main
-    // window's ViewFile). `owner` is the main window.
-    TFullScreen(const std::string& viewFile, QWidget* owner = nullptr);
+    // window's ViewFile) to be drawn for a display of `displayBitsPerPixel`. `owner` is the
+    // main window.
+    TFullScreen(const std::string& viewFile, int displayBitsPerPixel, QWidget* owner = nullptr);
 
     TImage* Image1;
 

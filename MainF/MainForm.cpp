@@ -103,6 +103,7 @@ void TMainForm::BuildLayout() {
     Image->SetBounds(270, 7, 200, 150);
     Image->SetStretch(true);
     Image->SetHint(russian.imageHint);
+    Image->SetDisplayBitsPerPixel(desktop_.ScreenBitsPerPixel());
 
     Driver->SetDirList(DirList);
     DirList->SetDriveCombo(Driver);

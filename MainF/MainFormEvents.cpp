@@ -168,7 +168,7 @@ void TMainForm::DirListExit(QObject*) {
 void TMainForm::ImageClick(QObject*) {
     if (ViewFile.empty())
         return;
-    TFullScreen viewer(ViewFile, this);
+    TFullScreen viewer(ViewFile, Image->DisplayBitsPerPixel(), this);
     viewer.ShowModal();
 }
 

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,9 +68,13 @@ public:
     // its drive. Throws EInOutError when the folder cannot be entered; nothing changes then.
     // The folder already shown and an empty path change nothing.
     void SetDirectory(const std::string& path);
-    std::string Drive() const { return DriveOf(directory_); }
+    std::string Drive() const { return driveOf_(directory_); }
     // Moves to the folder last shown on `drive`, or to its root.
     void SetDrive(const std::string& drive);
+    // How a folder's drive is found (DriveOf unless a test gives its own drives).
+    void SetDriveLookup(std::function<std::string(const std::string&)> driveOf) {
+        driveOf_ = std::move(driveOf);
+    }
 
     void SetFileList(TFileListBox* fileList) { fileList_ = fileList; }
     void SetDriveCombo(TDriveComboBox* driveCombo) { driveCombo_ = driveCombo; }
@@ -95,6 +100,7 @@ private:
     std::string directory_;
     std::vector<std::string> entryPaths_;
     std::map<std::string, std::string> driveFolders_;
+    std::function<std::string(const std::string&)> driveOf_ = DriveOf;
     TFileListBox* fileList_ = nullptr;
     TDriveComboBox* driveCombo_ = nullptr;
     int itemHeight_ = 16;

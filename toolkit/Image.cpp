@@ -1,24 +1,11 @@
 #include "toolkit/Image.h"
 
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <exception>
 
-int PrimaryScreenBitsPerPixel() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int depth = screen ? screen->depth() : 32;
-    if (depth >= 24)
-        return 32;
-    if (depth >= 15)
-        return 16;
-    return depth;
-}
-
-TImage::TImage(QWidget* parent)
-    : TControl<QWidget>(parent), displayBits_(PrimaryScreenBitsPerPixel()) {
+TImage::TImage(QWidget* parent) : TControl<QWidget>(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -39,6 +26,11 @@ void TImage::Assign(std::unique_ptr<TGraphic> graphic) {
 
 void TImage::Clear() {
     picture_.Clear();
+    Changed();
+}
+
+void TImage::SetDisplayBitsPerPixel(int bits) {
+    displayBits_ = bits;
     Changed();
 }
 

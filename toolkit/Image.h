@@ -27,8 +27,10 @@ public:
     bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
 
-    // Depth of the display the picture is drawn for; the primary screen's by default.
-    void SetDisplayBitsPerPixel(int bits) { displayBits_ = bits; }
+    // Depth of the display the picture is drawn for, as bits per pixel of a bitmap made for it
+    // (32 until set).
+    int DisplayBitsPerPixel() const { return displayBits_; }
+    void SetDisplayBitsPerPixel(int bits);
 
     // The control's drawing as it is shown, drawn now if it is not drawn yet.
     const QImage& Drawing();
@@ -49,9 +51,5 @@ private:
     bool drawn_ = false;
     bool stretch_ = false;
     bool pressed_ = false;
-    int displayBits_;
+    int displayBits_ = 32;
 };
-
-// The depth of the primary screen as bits per pixel of a picture made for it: 32 for 24 or
-// 32, 16 for 15 or 16, other depths as they are.
-int PrimaryScreenBitsPerPixel();

@@ -289,7 +289,7 @@ void PrintTo(const ViewerKey& c, std::ostream* out) {
 class ViewerKeyTest : public FullScreenTest, public ::testing::WithParamInterface<ViewerKey> {};
 
 TEST_P(ViewerKeyTest, ClosesOnKeysThatTypeACharacter) {
-    TFullScreen viewer(work / "shore.bmp");
+    TFullScreen viewer(work / "shore.bmp", 32);
     viewer.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     QTest::keyClick(&viewer, GetParam().key, GetParam().modifiers);
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ViewerKey>& info) { return info.param.name; });
 
 TEST_F(FullScreenTest, ClosesOnALeftClickOnly) {
-    TFullScreen viewer(work / "shore.bmp");
+    TFullScreen viewer(work / "shore.bmp", 32);
     EXPECT_EQ(RunModal(viewer,
                        [&] {
                            const QPoint centre = viewer.rect().center();
@@ -331,7 +331,7 @@ TEST_F(FullScreenTest, ClosesOnALeftClickOnly) {
 
 // The picture is stretched over the whole primary screen, distorted to its shape.
 TEST_F(FullScreenTest, CoversTheScreenWithThePictureStretched) {
-    TFullScreen viewer(work / "shore.bmp");
+    TFullScreen viewer(work / "shore.bmp", 32);
     QRect shown;
     QImage drawing;
     RunModal(viewer, [&] {
@@ -349,7 +349,7 @@ TEST_F(FullScreenTest, CoversTheScreenWithThePictureStretched) {
 
 // A picture that cannot be loaded is reported once; the empty viewer opens and closes.
 TEST_F(FullScreenTest, MissingPictureIsReportedAndTheViewerStillOpens) {
-    TFullScreen viewer(work / "gone.bmp");
+    TFullScreen viewer(work / "gone.bmp", 32);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text.rfind("Cannot open file \"" + work / "gone.bmp", 0), 0u);
     QImage drawing;
@@ -366,13 +366,16 @@ TEST_F(FullScreenTest, MissingPictureIsReportedAndTheViewerStillOpens) {
 
 // The preview opens the viewer only while it shows a picture.
 TEST_F(FullScreenTest, PreviewClickOpensTheViewerOnlyWithAPicture) {
+    desktop.bitsPerPixel = 8; // the preview and the viewer draw for the desktop's depth
     TMainForm form("", desktop);
+    EXPECT_EQ(form.Image->DisplayBitsPerPixel(), 8);
     form.ShowByState();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     bool opened = false;
     const auto watch = [&] {
         WhenShown<TFullScreen>(form, [&](TFullScreen& viewer) {
             opened = true;
+            EXPECT_EQ(viewer.Image1->DisplayBitsPerPixel(), 8);
             viewer.close();
         });
     };

@@ -66,6 +66,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CharacterCase{"shift_alone", Qt::Key_Shift, Qt::ShiftModifier, "", 0}),
     [](const ::testing::TestParamInfo<CharacterCase>& info) { return info.param.name; });
 
+// Letters are known by their key's place on the keyboard too, so that Ctrl+A is 65 on a
+// Cyrillic layout, where the key gives Qt the letter "Ф".
+TEST(VirtualKeyTest, LetterKeysByTheirPlace) {
+    const auto cyrillic = [](quint32 scanCode) {
+        return QKeyEvent(QEvent::KeyPress, 0x0424, Qt::ControlModifier, scanCode, 0, 0,
+                         QStringLiteral("\x01"));
+    };
+    EXPECT_EQ(VirtualKeyOf(cyrillic(38)), 'A');
+    EXPECT_EQ(VirtualKeyOf(cyrillic(52)), 'Z');
+    EXPECT_EQ(VirtualKeyOf(cyrillic(0)), 0) << "no place known, no Latin letter";
+}
+
 // A dialog with two groups, a default OK and another button, as the options dialog has.
 class DialogKeysTest : public WidgetTest {
 protected:
