@@ -320,8 +320,8 @@ void TDirectoryListBox::ListEntries() {
         const std::string& path = entryPaths_[i];
         const std::string name = i == 0 ? "/" : path.substr(path.find_last_of('/') + 1);
         auto* entry =
-            new QListWidgetItem(static_cast<int>(i) <= currentRow ? open : closed,
-                                QString(levels[i] * 2, QLatin1Char(' ')) + FromLocal(name));
+            new QListWidgetItem(static_cast<int>(i) <= currentRow ? open : closed, FromLocal(name));
+        entry->setData(kLevelRole, levels[i]);
         entry->setSizeHint(QSize(0, itemHeight_));
         addItem(entry);
     }
