@@ -14,3 +14,8 @@ bool IsBackgroundSwitch(const std::string& argument) {
 bool IsAcceptedArgument(const std::string& argument) {
     return argument.empty() || IsBackgroundSwitch(argument);
 }
+
+ToolkitCommandLine::ToolkitCommandLine(const char* argv0)
+    : name_(argv0 != nullptr && argv0[0] != '\0' ? argv0 : "tessaly") {
+    argv_[0] = name_.data();
+}

@@ -12,3 +12,24 @@ bool IsBackgroundSwitch(const std::string& argument);
 
 // No argument, "/s" or "/S": anything else is refused.
 bool IsAcceptedArgument(const std::string& argument);
+
+// The command line handed to the widget toolkit: the program's name and nothing else. The
+// toolkit takes options of its own from its command line (-platform, -display, -style,
+// -reverse, ...) and acts on them, or aborts, before the program has looked at its argument;
+// the user's arguments are the program's alone. Must outlive the toolkit's application object,
+// which keeps the references it is given.
+class ToolkitCommandLine {
+public:
+    // `argv0` is the program's own argv[0]; a missing or empty one becomes "tessaly".
+    explicit ToolkitCommandLine(const char* argv0);
+    ToolkitCommandLine(const ToolkitCommandLine&) = delete;
+    ToolkitCommandLine& operator=(const ToolkitCommandLine&) = delete;
+
+    int& Argc() { return argc_; }
+    char** Argv() { return argv_; }
+
+private:
+    std::string name_;
+    int argc_ = 1;
+    char* argv_[2] = {nullptr, nullptr};
+};

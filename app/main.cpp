@@ -10,10 +10,12 @@
 
 int main(int argc, char** argv) {
     MarkPhase("program loaded");
-    // Taken before Qt removes the options it knows from the command line.
     const std::string argument = FirstArgument(argc, argv);
 
-    QApplication toolkit(argc, argv);
+    // The toolkit sees none of the user's arguments: "-platform x" would abort it, and
+    // "-style" or "-reverse" would change the windows, before the argument is refused.
+    ToolkitCommandLine toolkitCommandLine(argc > 0 ? argv[0] : nullptr);
+    QApplication toolkit(toolkitCommandLine.Argc(), toolkitCommandLine.Argv());
     MarkPhase("toolkit started");
     QApplication::setApplicationName(QStringLiteral("tessaly"));
     TApplication& application = Application();

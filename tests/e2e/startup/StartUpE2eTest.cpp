@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,10 +30,14 @@ protected:
 };
 
 class WrongArgumentTest : public StartUpE2eTest,
-                          public ::testing::WithParamInterface<const char*> {};
+                          public ::testing::WithParamInterface<std::vector<std::string>> {};
 
+// The toolkit's own options are wrong arguments like any other: the toolkit never sees them.
 TEST_P(WrongArgumentTest, ShowsTheErrorBoxThenEndsWithoutTouchingSettings) {
-    StartProgram({GetParam(), "/S"});
+    QStringList arguments;
+    for (const std::string& argument : GetParam())
+        arguments << QString::fromStdString(argument);
+    StartProgram(arguments << "/S");
     const QString box = WaitForWindow("^Error$");
     ASSERT_FALSE(box.isEmpty()) << "no error box";
     EXPECT_EQ(program.state(), QProcess::Running); // waits for the user
@@ -47,7 +52,21 @@ TEST_P(WrongArgumentTest, ShowsTheErrorBoxThenEndsWithoutTouchingSettings) {
     EXPECT_TRUE(Xdotool({"search", "--name", "^Tessaly"}).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentTest, ::testing::Values("-s", "/start"));
+INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentTest,
+                         ::testing::Values(std::vector<std::string>{"-s"},
+                                           std::vector<std::string>{"/start"},
+                                           std::vector<std::string>{"-platform", "x"},
+                                           std::vector<std::string>{"-display", "y"},
+                                           std::vector<std::string>{"-style", "windows"},
+                                           std::vector<std::string>{"-reverse"}),
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                             std::string name;
+                             for (const std::string& argument : info.param)
+                                 for (const char c : argument)
+                                     if (std::isalnum(static_cast<unsigned char>(c)))
+                                         name += c;
+                             return name;
+                         });
 
 TEST_F(StartUpE2eTest, BackgroundFirstStartCreatesTheSettingsFileAndShowsTheWindow) {
     StartProgram({"/S"});

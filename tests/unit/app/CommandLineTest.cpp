@@ -36,4 +36,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"/ss"}, "/ss", false, false}, Case{{" /s"}, " /s", false, false},
                       Case{{"junk", "/s"}, "junk", false, false}));
 
+// The toolkit is given the program's name and nothing else, terminated by a null pointer, with
+// a name even when the system gave none.
+TEST(ToolkitCommandLineTest, HoldsOnlyTheProgramsName) {
+    const struct {
+        const char* argv0;
+        const char* name;
+    } rows[] = {{"/usr/bin/tessaly", "/usr/bin/tessaly"}, {"", "tessaly"}, {nullptr, "tessaly"}};
+    for (const auto& row : rows) {
+        ToolkitCommandLine line(row.argv0);
+        ASSERT_EQ(line.Argc(), 1);
+        EXPECT_STREQ(line.Argv()[0], row.name);
+        EXPECT_EQ(line.Argv()[1], nullptr);
+    }
+}
+
 } // namespace
