@@ -9,8 +9,9 @@
 
 class TPicture {
 public:
-    // Throws EFOpenError when the file cannot be opened, EInvalidGraphic for an unknown
-    // extension or contents not valid for the kind, other failures as they come.
+    // Throws EFOpenError when the file cannot be opened or is not a regular file,
+    // EInvalidGraphic for an unknown extension, a file longer than kMaxPictureFileSize or
+    // contents not valid for the kind, other failures as they come.
     void LoadFromFile(const std::string& path);
 
     void Assign(std::unique_ptr<TGraphic> graphic) { graphic_ = std::move(graphic); }
@@ -35,9 +36,11 @@ std::string FileExtension(const std::string& path);
 std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path);
 
 // The largest picture file read: room for the largest bitmap accepted (2^28 pixels of 32 bits)
-// and its headers. Longer files, and endless ones such as devices, fail as a read error.
+// and its headers.
 inline constexpr std::size_t kMaxPictureFileSize = (std::size_t{1} << 30) + (std::size_t{1} << 20);
 
-// Reads a whole file. Throws EFOpenError when it cannot be opened, EReadError when reading
-// fails or the file is longer than kMaxPictureFileSize.
+// Reads a whole picture file. Throws EFOpenError when it cannot be opened or is not a regular
+// file (a named pipe, a device, a folder: nothing that could block or never end),
+// EInvalidGraphic when it is longer than kMaxPictureFileSize (found before anything is read),
+// EReadError when reading fails.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);

@@ -2,6 +2,7 @@
 // loop, both outcomes and an unexpected failure, on a temporary working folder.
 
 #include "MainF/MainForm.h"
+#include "graphics/Picture.h"
 #include "settings/IniFile.h"
 #include "tests/ui/support/FakeDesktop.h"
 #include "tests/ui/support/WidgetTest.h"
@@ -9,9 +10,17 @@
 #include <QFile>
 #include <QImage>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +30,44 @@ std::string ReadAll(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// A named pipe with a bound against a read that blocks on it: after a minute a writer comes and
+// goes, which ends a blocked open or read, and the test fails.
+class NamedPipe {
+public:
+    explicit NamedPipe(std::string path) : path_(std::move(path)) {
+        created_ = ::mkfifo(path_.c_str(), 0600) == 0;
+        guard_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return finished_; })) {
+                blocked_ = true;
+                ::close(::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            }
+        });
+    }
+    ~NamedPipe() {
+        {
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        guard_.join();
+        EXPECT_FALSE(blocked_) << "reading " << path_ << " blocked";
+    }
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+
+    bool Created() const { return created_; }
+
+private:
+    std::string path_;
+    bool created_ = false;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    std::atomic<bool> blocked_ = false;
+    std::thread guard_;
+};
 
 class BackgroundRun : public WidgetTest {
 protected:
@@ -118,14 +165,27 @@ TEST_F(BackgroundRun, EmptyListTellsTheUserAndOpensTheWindow) {
     }
 }
 
+// A file that cannot be opened (missing, or a named pipe that could block the run) is named in
+// a message; one that is no valid picture (an unknown kind, a file over the size limit) is
+// dropped without a word.
 TEST_F(BackgroundRun, UnusableEntriesAreDroppedThenTheWindowOpens) {
     const std::string missing = work / "gone.jpg";
+    const std::string pipe = work / "pipe.bmp";
+    const NamedPipe named(pipe);
+    ASSERT_TRUE(named.Created());
+    const std::string huge = work / "huge.bmp";
+    work.Write("huge.bmp", "BM");
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxPictureFileSize + 1)), 0);
+
     StartInBackground("[Set of Change]\nChange=1\n[File Path]\n0=" + missing +
-                      "\n1=" + (work / "notes.txt") + "\n");
-    ASSERT_EQ(boxes.shown.size(), 2u);
+                      "\n1=" + (work / "notes.txt") + "\n2=" + pipe + "\n3=" + huge + "\n");
+    // In sequence from the second entry: notes.txt, the pipe, huge.bmp, then the missing file.
+    ASSERT_EQ(boxes.shown.size(), 3u);
     EXPECT_EQ(boxes.shown[0].kind, MessageKind::Error);
-    EXPECT_EQ(boxes.shown[0].text, "Файл " + missing + " недоступен");
-    EXPECT_EQ(boxes.shown[1].kind, MessageKind::Information);
+    EXPECT_EQ(boxes.shown[0].text, "Файл " + pipe + " недоступен");
+    EXPECT_EQ(boxes.shown[1].kind, MessageKind::Error);
+    EXPECT_EQ(boxes.shown[1].text, "Файл " + missing + " недоступен");
+    EXPECT_EQ(boxes.shown[2].kind, MessageKind::Information);
     std::vector<std::string> lines;
     TIniFile(work / "ozri.ini").ReadSectionValues("File Path", lines);
     EXPECT_TRUE(lines.empty());

@@ -9,8 +9,12 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,13 +104,79 @@ TEST(Picture, EmptyBitmapFileLoadsAndDrawsNothing) {
     EXPECT_EQ(target.pixel(1, 1), qRgb(0, 255, 0));
 }
 
-TEST(Picture, NamedPipeWithoutWriterReadsAsEmptyWithoutWaiting) {
+// Named pipes and devices are refused when opened: a pipe held open by another program would
+// block the read for ever, a device such as /dev/zero would be read to the size limit.
+TEST(Picture, OnlyARegularFileOpens) {
     QTemporaryDir dir;
     const std::string pipe = dir.filePath("pipe.bmp").toStdString();
+    const std::string heldPipe = dir.filePath("held pipe.bmp").toStdString();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(heldPipe.c_str(), 0600), 0);
+    // Another program holds it open without writing.
+    const int writer = ::open(heldPipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string device = dir.filePath("zero.jpg").toStdString();
+    ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+    const std::string folder = dir.filePath("folder.ico").toStdString();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    struct TCase {
+        std::string path;
+        std::string reason;
+    };
+    const TCase cases[] = {
+        {pipe, "Not a regular file but a named pipe"},
+        {heldPipe, "Not a regular file but a named pipe"},
+        {device, "Not a regular file but a device"},
+        {folder, "Is a directory"},
+    };
+
+    // Run aside, so that a read that blocks fails the test instead of hanging it.
+    auto loads = std::async(std::launch::async, [&] {
+        std::vector<std::string> messages;
+        for (const TCase& c : cases) {
+            TPicture picture;
+            try {
+                picture.LoadFromFile(c.path);
+                messages.push_back("loaded");
+            } catch (const EFOpenError& e) {
+                messages.push_back(e.Message());
+            } catch (const Exception& e) {
+                messages.push_back("not an open error: " + e.Message());
+            }
+        }
+        return messages;
+    });
+    if (loads.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening or reading blocked";
+        for (const std::string& path : {pipe, heldPipe}) // a writer that comes and goes ends both
+            ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    }
+    ::close(writer);
+    const std::vector<std::string> messages = loads.get();
+    ASSERT_EQ(messages.size(), std::size(cases));
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        EXPECT_EQ(messages[i], "Cannot open file \"" + cases[i].path + "\". " + cases[i].reason);
+}
+
+// A file longer than any picture is not a valid picture, refused by its size alone: a sparse
+// file costs no disk, and reading it would cost a gigabyte of memory.
+TEST(Picture, FileOverTheSizeLimitIsAnInvalidGraphic) {
+    QTemporaryDir dir;
+    const std::string huge = dir.filePath("huge.bmp").toStdString();
+    const std::string size = std::to_string(kMaxPictureFileSize + 1);
+    { std::ofstream(huge) << "BM"; }
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxPictureFileSize + 1)), 0);
+
     TPicture picture;
-    picture.LoadFromFile(pipe);
-    EXPECT_EQ(picture.Width(), 0);
+    picture.LoadFromFile(kBmp + "valid/pal8.bmp");
+    try {
+        picture.LoadFromFile(huge);
+        ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), "Picture file \"" + huge + "\" is too large (" + size +
+                                   " bytes; the limit is 1074790400)");
+    }
+    EXPECT_EQ(picture.Width(), 127);
 }
 
 } // namespace
