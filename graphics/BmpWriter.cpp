@@ -75,27 +75,59 @@ std::string Reason(int error) {
     return text;
 }
 
-// A temporary file beside the target, removed unless kept.
-class TTemporaryFile {
+// The folder that holds `path`.
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Calls `make` with `target`.tmp<pid>-<n> for n = 0, 1, ... until it succeeds or fails for
+// another reason than a name in use. The name made, or empty with errno telling why.
+template <typename Make> std::string MakeUniqueName(const std::string& target, Make make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name =
+            target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        if (make(name))
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+// The new contents of a file, written beside it and then renamed over it, so that the file is
+// always either the old one or the new one.
+//
+// The contents go into an unnamed file in the target's folder (O_TMPFILE): when the process is
+// killed part-way, the kernel frees it and nothing is left behind. It gets a name only to be
+// renamed over the target, two calls before the end. A file system without unnamed files gets
+// a named temporary file instead, removed on every failure the process lives through.
+//
+// There is no fsync: a full disk has already failed a write, so the old file is never replaced
+// by a short one, and after a power cut the bitmap is drawn anew on the next change; waiting
+// for the disk would be most of the time the write takes.
+class TReplacementFile {
 public:
-    explicit TTemporaryFile(const std::string& target) {
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            path_ = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST)
-                break;
-        }
+    explicit TReplacementFile(const std::string& target) : target_(target) {
+        fd_ = ::open(FolderOf(target).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR))
+            name_ = MakeUniqueName(target, [this](const std::string& name) {
+                fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                return fd_ >= 0;
+            });
         if (fd_ < 0)
             throw EFCreateError(target, Reason(errno));
     }
-    ~TTemporaryFile() {
+    ~TReplacementFile() {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!kept_)
-            ::unlink(path_.c_str());
+        if (!name_.empty() && !kept_)
+            ::unlink(name_.c_str());
     }
-    TTemporaryFile(const TTemporaryFile&) = delete;
-    TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+    TReplacementFile(const TReplacementFile&) = delete;
+    TReplacementFile& operator=(const TReplacementFile&) = delete;
 
     void Write(const std::uint8_t* data, std::size_t size) {
         while (size > 0) {
@@ -109,22 +141,32 @@ public:
         }
     }
 
-    // Closes the file and renames it over `target`. A full disk has already failed a write,
-    // so the old file is never replaced by a short one. There is no fsync: after a power cut
-    // the bitmap is drawn anew on the next change, and the wait for the disk would be most of
-    // the time the write takes.
-    void Replace(const std::string& target) {
+    // Closes the file and renames it over the target.
+    void Replace() {
+        if (name_.empty())
+            GiveName();
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)
             throw EWriteError();
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            throw EFCreateError(target, Reason(errno));
+        if (::rename(name_.c_str(), target_.c_str()) != 0)
+            throw EFCreateError(target_, Reason(errno));
         kept_ = true;
     }
 
 private:
-    std::string path_;
+    // Links the unnamed file into the folder under a temporary name.
+    void GiveName() {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        name_ = MakeUniqueName(target_, [&self](const std::string& name) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        });
+        if (name_.empty())
+            throw EFCreateError(target_, Reason(errno));
+    }
+
+    std::string target_;
+    std::string name_; // empty while the file has no name
     int fd_ = -1;
     bool kept_ = false;
 };
@@ -180,7 +222,7 @@ void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPi
         }
     }
 
-    TTemporaryFile file(path);
+    TReplacementFile file(path);
     file.Write(header.data(), header.size());
 
     // Rows are converted one at a time into a buffer of a few rows, written when full.
@@ -213,5 +255,5 @@ void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPi
     }
     if (filled > 0)
         file.Write(buffer.data(), filled * rowSize);
-    file.Replace(path);
+    file.Replace();
 }

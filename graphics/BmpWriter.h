@@ -14,9 +14,9 @@
 
 // Writes `image` (Format_RGB32) to `path` at `bitsPerPixel` (32, 24, 16, 8, 4 or 1). At 8 bits
 // or fewer, `halftone` dithers the colours onto the palette; otherwise each takes the nearest
-// entry. The file is replaced as a whole: the bitmap is written to a temporary file in the same
-// folder, flushed to disk and renamed over `path`; on failure the temporary is removed and a
-// previous file at `path` is left as it was.
+// entry. The file is replaced as a whole: the bitmap is written to an unnamed temporary file in
+// the same folder and renamed over `path` (not waiting for the disk); a previous file at `path`
+// is left as it was on any failure, and a process killed while writing leaves no temporary.
 // Throws EFCreateError when the file cannot be created, EWriteError when writing stops
 // part-way (for instance on a full disk).
 void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel, bool halftone);

@@ -11,9 +11,14 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -250,6 +255,66 @@ TEST_F(BmpWriter, FailureLeavesThePreviousFileWholeAndNoTemporary) {
 
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
               QStringList{"ozri.bmp"});
+}
+
+// The open files of process `pid` that lie in `folder`, with their sizes.
+std::map<std::string, off_t> OpenFilesIn(pid_t pid, const std::string& folder) {
+    std::map<std::string, off_t> files;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        struct stat info {};
+        if (!error && target.rfind(folder + "/", 0) == 0 &&
+            ::stat(entry.path().c_str(), &info) == 0)
+            files[target] = info.st_size;
+    }
+    return files;
+}
+
+// Stops the process where it stands: a write has just passed the file size limit.
+void StopHere(int) {
+    ::raise(SIGSTOP);
+}
+
+TEST_F(BmpWriter, AProcessKilledWhileWritingLeavesNothingBehind) {
+    const std::string path = Path("ozri.bmp");
+    WriteBitmapFile(path, SixPixels(), 24, false);
+    const Bytes previous = ReadWholeFile(path);
+    QImage screen(1024, 1024, QImage::Format_RGB32); // 4 MiB of bitmap
+    screen.fill(Qt::blue);
+    constexpr rlim_t kWrittenWhenStopped = 1 << 20;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Stopped once 1 MiB is written, for the test to kill.
+        ::alarm(60);
+        std::signal(SIGXFSZ, StopHere);
+        const struct rlimit limit { kWrittenWhenStopped, kWrittenWhenStopped };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            WriteBitmapFile(path, screen, 32, false);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the write ran to its end";
+    // It is stopped in the middle of writing: it holds a file in the folder, 1 MiB long.
+    const auto open = OpenFilesIn(child, dir_.path().toStdString());
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.begin()->second, static_cast<off_t>(kWrittenWhenStopped));
+
+    EXPECT_EQ(QDir(dir_.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .join(" ")
+                  .toStdString(),
+              "ozri.bmp");
+    EXPECT_EQ(ReadWholeFile(path), previous);
 }
 
 TEST_F(BmpWriter, ReplacesAnExistingFile) {
