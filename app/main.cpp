@@ -8,8 +8,13 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char** argv) {
     MarkPhase("program loaded");
+    // Under a file size limit a write that passes it fails ("Stream write error") instead of
+    // killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::string argument = FirstArgument(argc, argv);
 
     // The toolkit sees none of the user's arguments: "-platform x" would abort it, and

@@ -1,5 +1,6 @@
 // The real `tessaly /S` on a private X server at 24, 16 and 8 bits: the wallpaper bitmap, the
-// root window, the settings file, and a picture that has gone missing.
+// root window, the settings file, a picture that has gone missing, and a bitmap that cannot be
+// written.
 
 #include "graphics/Stretch.h"
 #include "tests/support/ProgramOnX.h"
@@ -12,9 +13,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -74,9 +78,11 @@ public:
         unsigned long items, after;
         unsigned char* data = nullptr;
         Pixmap id = 0;
-        if (XGetWindowProperty(display_, DefaultRootWindow(display_),
-                               XInternAtom(display_, name, True), 0, 1, False, XA_PIXMAP, &type,
-                               &format, &items, &after, &data) == Success &&
+        const Atom atom = XInternAtom(display_, name, True);
+        if (atom == None) // nobody has ever set it
+            return 0;
+        if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom, 0, 1, False, XA_PIXMAP,
+                               &type, &format, &items, &after, &data) == Success &&
             data && items == 1)
             std::memcpy(&id, data, sizeof id);
         if (data)
@@ -246,6 +252,44 @@ TEST_P(BackgroundChangeOnX, AMissingPictureIsReportedAndDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BackgroundChangeOnX, ::testing::Values(24, 16, 8),
+                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
+
+// Failures of the bitmap's writing, reported by the real program, which writes nothing else.
+class BackgroundFailureOnX : public BackgroundChangeOnX {
+protected:
+    // Starts a change of the wallpaper to the picture and waits for the error report.
+    void ExpectAReport() {
+        const std::string settings =
+            "[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n";
+        WriteSettings(settings);
+        ASSERT_TRUE(run.Start({"/S"}));
+        const QString box = run.WaitForWindow("^Tessaly 1\\.1$");
+        EXPECT_FALSE(box.isEmpty()) << "no error report";
+        EXPECT_EQ(run.Process().state(), QProcess::Running) << "the program died";
+        EXPECT_EQ(ReadAll(run.WorkDir() + "/ozri.ini"), settings);
+        EXPECT_EQ(ServerRoot(run.Server().Display()).Property("_XROOTPMAP_ID"), 0u);
+    }
+};
+
+// Under a file size limit the write fails and is reported, instead of the limit's signal
+// killing the program; the previous bitmap stays, and no temporary is left beside it.
+TEST_P(BackgroundFailureOnX, AFileSizeLimitIsReported) {
+    ASSERT_TRUE(std::filesystem::create_directories(run.DataDir()));
+    const std::string previous = "the previous wallpaper";
+    std::ofstream(run.DataDir() + "/ozri.bmp", std::ios::binary) << previous;
+    run.Process().setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_DFL);              // as a login session starts it
+        const struct rlimit limit { 65536, 65536 }; // a quarter of the bitmap
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ExpectAReport();
+    EXPECT_EQ(ReadAll(run.DataDir() + "/ozri.bmp"), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.DataDir()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depth, BackgroundFailureOnX, ::testing::Values(24),
                          [](const auto& info) { return std::to_string(info.param) + "bit"; });
 
 } // namespace
