@@ -1,5 +1,6 @@
 #include "FISU/FIS.h"
 
+#include "errors/Exception.h"
 #include "graphics/BmpWriter.h"
 #include "toolkit/PhaseTiming.h"
 
@@ -33,19 +34,30 @@ QImage TFIS::CaptureClientArea(int bitsPerPixel) {
     return bitmap;
 }
 
+namespace {
+
+// The wallpaper bitmap in the data folder. An empty folder name would put it at the root of the
+// file system.
+std::string BitmapPath(const std::string& folder) {
+    if (folder.empty())
+        throw EFCreateError("ozri.bmp", "The data folder is not known");
+    return folder + "/ozri.bmp";
+}
+
+} // namespace
+
 void TFIS::SetWallpaper(const std::string& path) {
     MarkPhase("wallpaper form made");
     ImSav->Picture().LoadFromFile(path);
     MarkPhase("picture loaded");
 
-    std::string file;
+    const std::string file = BitmapPath(desktop_.SystemDirectory());
     {
         // The screen-sized bitmap is let go before the desktop reads the file back.
         const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
         const QImage bitmap = CaptureClientArea(bitsPerPixel);
         MarkPhase("picture drawn");
 
-        file = desktop_.SystemDirectory() + "/ozri.bmp";
         const TGraphic* picture = ImSav->Picture().Graphic();
         const bool halftone =
             bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;

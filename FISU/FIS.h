@@ -21,7 +21,8 @@ public:
     // Loads the picture at `path` into ImSav, captures the client area as a bitmap of the
     // display's depth with the picture stretched over it, writes it as ozri.bmp in the data
     // folder and makes that the desktop wallpaper. Loading, drawing and writing failures pass
-    // out; the desktop's answer to the wallpaper setting is not looked at.
+    // out, and so does a data folder that cannot be made (nothing is written then); the
+    // desktop's answer to the wallpaper setting is not looked at.
     void SetWallpaper(const std::string& path);
 
     TImage* ImSav;

@@ -18,7 +18,8 @@ public:
     virtual ~Desktop() = default;
 
     // The program's data folder ($XDG_DATA_HOME/tessaly, ~/.local/share/tessaly when unset),
-    // created when missing; empty when it cannot be found or made.
+    // created when missing. Throws EFCreateError with the folder and the reason when it cannot
+    // be found or made.
     virtual std::string SystemDirectory() = 0;
     // The primary screen's size in device pixels.
     virtual QSize ScreenSize() = 0;

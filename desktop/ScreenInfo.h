@@ -5,7 +5,8 @@
 #include <string>
 
 // $XDG_DATA_HOME/tessaly (an XDG_DATA_HOME that is unset, empty or relative counts as
-// ~/.local/share), made with its parents when missing; empty when it cannot be made.
+// ~/.local/share), made with its parents when missing. Throws EFCreateError "Cannot create file
+// "<folder>". <reason>" when it cannot be made.
 std::string DataDirectory();
 
 // The primary screen's size in device pixels: from the X server when one is reachable (the

@@ -1,10 +1,12 @@
 #include "desktop/Desktop.h"
 #include "desktop/ScreenInfo.h"
 #include "desktop/WallpaperBackend.h"
+#include "errors/Exception.h"
 
 #include <QDate>
 #include <QDesktopServices>
 #include <QUrl>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -59,15 +61,18 @@ std::string DataDirectory() {
     else {
         const std::string home = HomeDirectory();
         if (home.empty())
-            return {};
+            throw EFCreateError("~/.local/share/tessaly", "The home folder is not known");
         base = std::filesystem::path(home) / ".local" / "share";
     }
     const std::filesystem::path directory = base / "tessaly";
     std::error_code error;
     std::filesystem::create_directories(directory, error);
-    if (!std::filesystem::is_directory(directory, error))
-        return {};
-    return directory.string();
+    std::error_code unused;
+    if (std::filesystem::is_directory(directory, unused))
+        return directory.string();
+    // A file, or a symbolic link to nowhere, where a folder should be is "File exists".
+    const int reason = !error || error.value() == EEXIST ? ENOTDIR : error.value();
+    throw EFCreateError(directory.string(), SystemErrorText(reason));
 }
 
 std::unique_ptr<Desktop> NewSystemDesktop() {

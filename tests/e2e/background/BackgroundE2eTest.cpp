@@ -289,6 +289,19 @@ TEST_P(BackgroundFailureOnX, AFileSizeLimitIsReported) {
               1);
 }
 
+// A data folder that cannot be made, with a file in its way, is reported; nothing is written at
+// the root instead (this program may run as root, who could write there).
+TEST_P(BackgroundFailureOnX, ADataFolderThatCannotBeMadeIsReported) {
+    const bool rootHadABitmap = std::filesystem::exists("/ozri.bmp");
+    std::ofstream(run.WorkDir() + "/plain") << "a file";
+    run.Environment().insert("XDG_DATA_HOME", QString::fromStdString(run.WorkDir() + "/plain"));
+    ExpectAReport();
+    if (!rootHadABitmap && std::filesystem::exists("/ozri.bmp")) {
+        std::filesystem::remove("/ozri.bmp"); // ours: it was not there before
+        ADD_FAILURE() << "/ozri.bmp written";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Depth, BackgroundFailureOnX, ::testing::Values(24),
                          [](const auto& info) { return std::to_string(info.param) + "bit"; });
 

@@ -13,10 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -30,6 +33,28 @@ std::string ReadAll(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// Sets an environment variable for one test and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
 
 // A named pipe with a bound against a read that blocks on it: after a minute a writer comes and
 // goes, which ends a blocked open or read, and the test fails.
@@ -67,6 +92,20 @@ private:
     bool finished_ = false;
     std::atomic<bool> blocked_ = false;
     std::thread guard_;
+};
+
+// Every file and folder below `folder`.
+std::set<std::string> FilesBelow(const std::string& folder) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files.insert(entry.path().string());
+    return files;
+}
+
+// The desktop of the tests, with the program's real data folder.
+class DesktopWithTheRealDataFolder : public FakeDesktop {
+public:
+    std::string SystemDirectory() override { return NewSystemDesktop()->SystemDirectory(); }
 };
 
 class BackgroundRun : public WidgetTest {
@@ -207,6 +246,44 @@ TEST_F(BackgroundRun, AnUnexpectedFailureIsReportedAndLeavesTheWindowMinimized) 
     EXPECT_FALSE(Application().Terminated());
     EXPECT_EQ(Settings(), settings);
     EXPECT_EQ(ScreenCursor(), crDefault);
+}
+
+// A data folder that cannot be made is reported with its path and the reason. Nothing is
+// written anywhere, not even at the root, where an empty folder name would put the bitmap (root
+// may write there), and the wallpaper is left as it was.
+TEST_F(BackgroundRun, ADataFolderThatCannotBeMadeIsReportedAndNothingIsWritten) {
+    const bool rootHadABitmap = std::filesystem::exists("/ozri.bmp");
+    const ScopedEnv dataHome("XDG_DATA_HOME", work / "notes.txt"); // a file in the way
+    DesktopWithTheRealDataFolder realFolder;
+    FakeDesktop noFolder;
+    noFolder.systemDirectory = "";
+    struct TCase {
+        FakeDesktop* desktop;
+        std::string report;
+    };
+    const TCase cases[] = {
+        {&realFolder,
+         "Cannot create file \"" + (work / "notes.txt") + "/tessaly\". Not a directory."},
+        {&noFolder, "Cannot create file \"ozri.bmp\". The data folder is not known."},
+    };
+    const std::string settings = "[File Path]\n0=" + (work / "green.bmp") + "\n";
+    work.Write("ozri.ini", settings);
+    const std::set<std::string> before = FilesBelow(work.Path());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.report);
+        boxes.shown.clear();
+        TMainForm form("/S", *c.desktop);
+        if (!rootHadABitmap && std::filesystem::exists("/ozri.bmp")) {
+            std::filesystem::remove("/ozri.bmp"); // ours: it was not there before
+            ADD_FAILURE() << "/ozri.bmp written";
+        }
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, MessageKind::ErrorReport);
+        EXPECT_EQ(boxes.shown[0].text, c.report);
+        EXPECT_TRUE(c.desktop->wallpapers.empty());
+        EXPECT_EQ(Settings(), settings);
+        EXPECT_EQ(FilesBelow(work.Path()), before);
+    }
 }
 
 } // namespace

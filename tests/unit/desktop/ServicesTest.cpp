@@ -1,5 +1,6 @@
 #include "desktop/Desktop.h"
 #include "desktop/ScreenInfo.h"
+#include "errors/Exception.h"
 
 #include <QDate>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,21 +59,39 @@ TEST(SystemDirectoryTest, FallsBackToTheHomeWhenTheDataHomeIsUnsetEmptyOrRelativ
     }
 }
 
-TEST(SystemDirectoryTest, IsEmptyWhenTheFolderCannotBeMade) {
+// The folder and the reason, never an empty name that would put the bitmap at the root.
+TEST(SystemDirectoryTest, AFolderThatCannotBeMadeIsACreateError) {
     QTemporaryDir root;
     const std::string file = root.path().toStdString() + "/file";
     FILE* f = std::fopen(file.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    {
-        ScopedEnv env("XDG_DATA_HOME", file.c_str()); // a file where a folder should be
-        EXPECT_EQ(NewSystemDesktop()->SystemDirectory(), "");
-    }
     const std::string locked = root.path().toStdString() + "/locked";
     ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
-    if (geteuid() != 0) { // root writes anywhere
-        ScopedEnv env("XDG_DATA_HOME", locked.c_str());
-        EXPECT_EQ(NewSystemDesktop()->SystemDirectory(), "");
+    const std::string dangling = root.path().toStdString() + "/dangling";
+    ASSERT_EQ(symlink((root.path().toStdString() + "/nowhere").c_str(), dangling.c_str()), 0);
+    struct TCase {
+        std::string dataHome;
+        std::string reason;
+        bool evenForRoot;
+    };
+    const TCase cases[] = {
+        {file, "Not a directory", true},            // a file where a folder should be
+        {file + "/below", "Not a directory", true}, // a file on the way
+        {dangling, "Not a directory", true},        // a link to nowhere
+        {locked, "Permission denied", false},       // root writes anywhere
+    };
+    for (const TCase& c : cases) {
+        if (!c.evenForRoot && geteuid() == 0)
+            continue;
+        ScopedEnv env("XDG_DATA_HOME", c.dataHome.c_str());
+        try {
+            const std::string made = NewSystemDesktop()->SystemDirectory();
+            ADD_FAILURE() << c.dataHome << " gave " << made;
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(e.Message(),
+                      "Cannot create file \"" + c.dataHome + "/tessaly\". " + c.reason);
+        }
     }
 }
 
