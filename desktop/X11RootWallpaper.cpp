@@ -127,6 +127,25 @@ public:
     }
 
     bool TrueColour() const { return trueColour_; }
+    // True when some colour of the picture found no free cell and stands in for the nearest.
+    bool Short() const { return !missing_.empty(); }
+    // Tries again to allocate the colours that found no free cell; false when none more was
+    // allocated.
+    bool AllocateMissing(Display* display, Colormap colormap) {
+        bool more = false;
+        std::vector<int> still;
+        for (const int i : missing_) {
+            XColor colour = Colour(colours_[i]);
+            if (XAllocColor(display, colormap, &colour)) {
+                palette_[i] = colour.pixel;
+                more = true;
+            } else {
+                still.push_back(i);
+            }
+        }
+        missing_ = std::move(still);
+        return more;
+    }
     unsigned long FromRgb(QRgb rgb) const {
         return red_[qRed(rgb)] | green_[qGreen(rgb)] | blue_[qBlue(rgb)];
     }
@@ -143,15 +162,21 @@ private:
         }
     }
 
+    static XColor Colour(QRgb rgb) {
+        XColor colour{};
+        colour.red = static_cast<unsigned short>(qRed(rgb) * 257);
+        colour.green = static_cast<unsigned short>(qGreen(rgb) * 257);
+        colour.blue = static_cast<unsigned short>(qBlue(rgb) * 257);
+        colour.flags = DoRed | DoGreen | DoBlue;
+        return colour;
+    }
+
     void AllocatePalette(Display* display, Colormap colormap, int entries,
                          const QList<QRgb>& colours) {
+        colours_ = colours.mid(0, 256);
         std::vector<XColor> cells; // the colormap's contents, read when an allocation fails
-        for (int i = 0; i < colours.size() && i < 256; ++i) {
-            XColor colour{};
-            colour.red = static_cast<unsigned short>(qRed(colours[i]) * 257);
-            colour.green = static_cast<unsigned short>(qGreen(colours[i]) * 257);
-            colour.blue = static_cast<unsigned short>(qBlue(colours[i]) * 257);
-            colour.flags = DoRed | DoGreen | DoBlue;
+        for (int i = 0; i < colours_.size(); ++i) {
+            XColor colour = Colour(colours_[i]);
             if (XAllocColor(display, colormap, &colour)) {
                 palette_[i] = colour.pixel;
                 continue;
@@ -162,7 +187,8 @@ private:
                     cells[p].pixel = static_cast<unsigned long>(p);
                 XQueryColors(display, colormap, cells.data(), entries);
             }
-            palette_[i] = Nearest(cells, colours[i]);
+            palette_[i] = Nearest(cells, colours_[i]);
+            missing_.push_back(i);
         }
     }
 
@@ -184,6 +210,8 @@ private:
     bool trueColour_ = true;
     unsigned long red_[256] = {}, green_[256] = {}, blue_[256] = {};
     unsigned long palette_[256] = {};
+    QList<QRgb> colours_;      // the picture's colour table
+    std::vector<int> missing_; // its entries that got the nearest cell instead of their own
 };
 
 bool HostIsLsbFirst() {
@@ -371,7 +399,8 @@ private:
 // bitmap's size on a server that takes the bitmap's pixels gets the file's rows as they are;
 // the others get the decoded picture, stretched and converted.
 const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByteArray& file,
-                 QImage& image, const std::vector<QRect>& monitors, int rootWidth, int rootHeight) {
+                 QImage& image, std::unique_ptr<PixelConverter>& converter,
+                 const std::vector<QRect>& monitors, int rootWidth, int rootHeight) {
     const bool covered = monitors.size() == 1 && monitors[0] == QRect(0, 0, rootWidth, rootHeight);
     if (!covered) {
         XSetForeground(display, gc, BlackPixel(display, screen));
@@ -380,7 +409,6 @@ const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByte
     }
     const BitmapRows rows(file);
     const bool direct = ServerTakesBitmapPixels(display, screen);
-    std::unique_ptr<PixelConverter> converter;
     for (auto monitor = monitors.begin(); monitor != monitors.end(); ++monitor) {
         // A monitor of a size already drawn gets a copy made by the server.
         const auto same = std::find_if(monitors.begin(), monitor,
@@ -406,34 +434,65 @@ const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByte
     return nullptr;
 }
 
-// Frees the pixmap that the previous setter kept alive, with the colours it allocated, before
-// this one allocates its own.
-void FreePrevious(Display* display, Window root, ErrorTrap& trap) {
-    const Atom rootAtom = XInternAtom(display, "_XROOTPMAP_ID", True);
-    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", True);
-    if (rootAtom == 0 || setrootAtom == 0)
-        return;
-    const Pixmap oldRoot = ReadPixmapProperty(display, root, rootAtom);
-    const Pixmap oldSetroot = ReadPixmapProperty(display, root, setrootAtom);
-    if (oldRoot != 0 && oldRoot == oldSetroot) {
-        // Both names on one pixmap: its owner kept it alive for the next setter to free.
-        XKillClient(display, oldSetroot);
-        trap.Check(); // an owner already gone is fine
-    }
+Atom ExistingAtom(Display* display, const char* name) {
+    return XInternAtom(display, name, True);
+}
+
+// What the root window's two properties named before this change; 0 where one was missing.
+struct PreviousWallpaper {
+    Pixmap root = 0;    // _XROOTPMAP_ID
+    Pixmap setroot = 0; // ESETROOT_PMAP_ID
+};
+
+PreviousWallpaper ReadPrevious(Display* display, Window root) {
+    PreviousWallpaper previous;
+    if (const Atom atom = ExistingAtom(display, "_XROOTPMAP_ID"))
+        previous.root = ReadPixmapProperty(display, root, atom);
+    if (const Atom atom = ExistingAtom(display, "ESETROOT_PMAP_ID"))
+        previous.setroot = ReadPixmapProperty(display, root, atom);
+    return previous;
+}
+
+void SetPixmapProperty(Display* display, Window root, const char* name, Pixmap pixmap) {
+    const Atom atom = XInternAtom(display, name, False);
+    if (pixmap == 0)
+        XDeleteProperty(display, root, atom);
+    else
+        XChangeProperty(display, root, atom, XA_PIXMAP, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&pixmap), 1);
 }
 
 // Makes the pixmap the root window's background and publishes it under both names.
 const char* Publish(Display* display, Window root, Pixmap pixmap, ErrorTrap& trap) {
-    const Atom rootAtom = XInternAtom(display, "_XROOTPMAP_ID", False);
-    const Atom setrootAtom = XInternAtom(display, "ESETROOT_PMAP_ID", False);
-    XChangeProperty(display, root, rootAtom, XA_PIXMAP, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pixmap), 1);
-    XChangeProperty(display, root, setrootAtom, XA_PIXMAP, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&pixmap), 1);
+    SetPixmapProperty(display, root, "_XROOTPMAP_ID", pixmap);
+    SetPixmapProperty(display, root, "ESETROOT_PMAP_ID", pixmap);
     XSetWindowBackgroundPixmap(display, root, pixmap);
     XClearWindow(display, root);
     XSetCloseDownMode(display, RetainPermanent);
     return trap.Check() == 0 ? nullptr : "the X server refused to show the pixmap";
+}
+
+// Undoes a publication that failed: both names and the background as they were, and nothing
+// of this connection kept after it closes.
+void PutBack(Display* display, Window root, const PreviousWallpaper& previous, ErrorTrap& trap) {
+    XSetCloseDownMode(display, DestroyAll);
+    SetPixmapProperty(display, root, "_XROOTPMAP_ID", previous.root);
+    SetPixmapProperty(display, root, "ESETROOT_PMAP_ID", previous.setroot);
+    if (previous.root != 0) {
+        XSetWindowBackgroundPixmap(display, root, previous.root);
+        XClearWindow(display, root);
+    }
+    trap.Check(); // a previous pixmap that is gone cannot be shown again
+}
+
+// Frees the pixmap that the previous setter kept alive, with the colours it allocated, once
+// the new one is shown and named in its place.
+void FreePrevious(Display* display, const PreviousWallpaper& previous, ErrorTrap& trap) {
+    if (previous.root != 0 && previous.root == previous.setroot) {
+        // Both names on one pixmap: its owner kept it alive for the next setter to free.
+        XKillClient(display, previous.setroot);
+        trap.Check(); // an owner already gone is fine
+    }
 }
 
 // The whole file as bytes: mapped where the system allows it, read otherwise.
@@ -445,7 +504,91 @@ QByteArray MappedContents(QFile& input) {
     return input.readAll();
 }
 
+// A pixmap of the root window's size and depth with a GC to draw on it; freed with the object
+// unless kept.
+class NewPixmap {
+public:
+    NewPixmap(Display* display, Window root, int width, int height, int depth)
+        : display_(display),
+          id_(XCreatePixmap(display, root, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), static_cast<unsigned>(depth))),
+          gc_(XCreateGC(display, id_, 0, nullptr)) {}
+    ~NewPixmap() {
+        XFreeGC(display_, gc_);
+        if (!kept_)
+            XFreePixmap(display_, id_);
+    }
+    NewPixmap(const NewPixmap&) = delete;
+    NewPixmap& operator=(const NewPixmap&) = delete;
+
+    Pixmap Id() const { return id_; }
+    GC Gc() const { return gc_; }
+    void Keep() { kept_ = true; }
+
+private:
+    Display* display_;
+    Pixmap id_;
+    GC gc_;
+    bool kept_ = false;
+};
+
+// The new pixmap is made, drawn and published while the previous one still stands, and only
+// then is the previous one freed: whatever fails on the way, the root window and both names
+// keep a pixmap that exists.
+const char* Show(Display* display, const QByteArray& file, QImage& image,
+                 const X11RootWallpaper::Checkpoint& checkpoint) {
+    using Step = X11RootWallpaper::Step;
+    const auto reached = [&](Step step) {
+        if (!checkpoint)
+            return true;
+        XSync(display, False); // so that a look from another connection sees it all
+        return checkpoint(step);
+    };
+    ErrorTrap trap(display);
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+    const std::vector<QRect> monitors = Monitors(display, root, width, height);
+    const PreviousWallpaper previous = ReadPrevious(display, root);
+
+    NewPixmap pixmap(display, root, width, height, DefaultDepth(display, screen));
+    if (trap.Check() != 0)
+        return "the X server cannot make a pixmap of the screen's size";
+    std::unique_ptr<PixelConverter> converter;
+    const auto draw = [&] {
+        return Draw(display, screen, pixmap.Id(), pixmap.Gc(), file, image, converter, monitors,
+                    width, height);
+    };
+    if (const char* failure = draw())
+        return failure;
+    if (!reached(Step::Drawn))
+        return "stopped before the pixmap was shown";
+
+    const char* failure = Publish(display, root, pixmap.Id(), trap);
+    if (!failure && !reached(Step::Published))
+        failure = "stopped before the previous pixmap was freed";
+    if (failure) {
+        PutBack(display, root, previous, trap);
+        return failure;
+    }
+    pixmap.Keep();
+    FreePrevious(display, previous, trap);
+
+    // On a screen with a colour table the previous wallpaper may have held the cells this one
+    // wanted; they are free now, so it is drawn again in its own colours.
+    if (converter && converter->Short() &&
+        converter->AllocateMissing(display, DefaultColormap(display, screen))) {
+        draw();
+        XSetWindowBackgroundPixmap(display, root, pixmap.Id());
+        XClearWindow(display, root);
+        trap.Check(); // what is shown stays, in the nearest colours
+    }
+    return nullptr;
+}
+
 } // namespace
+
+X11RootWallpaper::X11RootWallpaper(Checkpoint checkpoint) : checkpoint_(std::move(checkpoint)) {}
 
 bool X11RootWallpaper::Set(const std::string& bmpPath) {
     QFile input(QFile::decodeName(QByteArray::fromStdString(bmpPath)));
@@ -466,31 +609,7 @@ bool X11RootWallpaper::Set(const std::string& bmpPath) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return Fail(bmpPath, "no X display can be opened");
-
-    const char* failure = nullptr;
-    {
-        ErrorTrap trap(display);
-        const int screen = DefaultScreen(display);
-        const Window root = RootWindow(display, screen);
-        const int rootWidth = DisplayWidth(display, screen);
-        const int rootHeight = DisplayHeight(display, screen);
-        const std::vector<QRect> monitors = Monitors(display, root, rootWidth, rootHeight);
-        FreePrevious(display, root, trap);
-        const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth),
-                                            static_cast<unsigned>(rootHeight),
-                                            static_cast<unsigned>(DefaultDepth(display, screen)));
-        GC gc = XCreateGC(display, pixmap, 0, nullptr);
-        if (trap.Check() != 0)
-            failure = "the X server cannot make a pixmap of the screen's size";
-        else
-            failure =
-                Draw(display, screen, pixmap, gc, file, image, monitors, rootWidth, rootHeight);
-        XFreeGC(display, gc);
-        if (!failure)
-            failure = Publish(display, root, pixmap, trap);
-        if (failure)
-            XFreePixmap(display, pixmap);
-    }
+    const char* failure = Show(display, file, image, checkpoint_);
     XCloseDisplay(display);
     return failure ? Fail(bmpPath, failure) : true;
 }

@@ -98,6 +98,24 @@ protected:
         return value;
     }
 
+    // Whether the pixmap exists on the server. Asked from inside the backend's work too, so the
+    // error that a freed pixmap gives is caught here and not by the backend's own handler.
+    bool Alive(Pixmap pixmap) {
+        if (pixmap == 0)
+            return false;
+        XSync(display_, False);
+        int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(&RecordError);
+        ErrorCode = 0;
+        Window rootReturn = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        const Status answered =
+            XGetGeometry(display_, pixmap, &rootReturn, &x, &y, &width, &height, &border, &depth);
+        XSync(display_, False);
+        XSetErrorHandler(previous);
+        return answered != 0 && ErrorCode == 0;
+    }
+
     // The drawable's pixels as colours, read through the visual's masks or the colormap.
     std::vector<QRgb> Read(Drawable drawable) {
         XImage* image = XGetImage(display_, drawable, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -192,6 +210,54 @@ TEST_P(X11RootTest, ASecondWallpaperReplacesAndFreesTheFirstPixmap) {
     XGetGeometry(display_, first, &rootReturn, &x, &y, &width, &height, &border, &depth);
     XSync(display_, False);
     EXPECT_EQ(ErrorCode, BadDrawable) << "the first pixmap is still alive";
+}
+
+// The new wallpaper is shown and named before the previous one is freed: at every step the
+// names point at a pixmap that exists, and a failure at any step leaves the previous wallpaper
+// shown and named. On a bare root window a failure leaves no name behind.
+TEST_P(X11RootTest, AFailureOnTheWayLeavesTheNamesOnALivePixmap) {
+    using Step = X11RootWallpaper::Step;
+    const std::string second = WriteBitmap(Picture(2, GetParam()), "ozri.bmp");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(X11RootWallpaper([](Step step) { return step != Step::Published; }).Set(second));
+    EXPECT_EQ(Property("_XROOTPMAP_ID"), 0u);
+    EXPECT_EQ(Property("ESETROOT_PMAP_ID"), 0u);
+
+    const QImage first = Picture(1, GetParam());
+    ASSERT_TRUE(X11RootWallpaper().Set(WriteBitmap(first, "first.bmp")));
+    const Pixmap previous = Property("_XROOTPMAP_ID");
+    ASSERT_TRUE(Alive(previous));
+    for (const Step failing : {Step::Drawn, Step::Published}) {
+        std::vector<Step> steps;
+        X11RootWallpaper backend([&](Step step) {
+            steps.push_back(step);
+            const Pixmap named = Property("_XROOTPMAP_ID");
+            EXPECT_TRUE(Alive(named)) << "step " << static_cast<int>(step);
+            EXPECT_EQ(Property("ESETROOT_PMAP_ID"), named);
+            EXPECT_TRUE(Alive(previous)) << "freed before step " << static_cast<int>(step);
+            return step != failing;
+        });
+        EXPECT_FALSE(backend.Set(second));
+        EXPECT_EQ(steps.back(), failing);
+        EXPECT_EQ(Property("_XROOTPMAP_ID"), previous);
+        EXPECT_EQ(Property("ESETROOT_PMAP_ID"), previous);
+        EXPECT_TRUE(Alive(previous));
+        ExpectShows(DefaultRootWindow(display_), first);
+    }
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("stopped before"), std::string::npos) << messages;
+
+    std::vector<Step> steps;
+    X11RootWallpaper backend([&](Step step) {
+        steps.push_back(step);
+        EXPECT_TRUE(Alive(previous)) << "freed before step " << static_cast<int>(step);
+        return true;
+    });
+    ASSERT_TRUE(backend.Set(second));
+    EXPECT_EQ(steps, (std::vector<Step>{Step::Drawn, Step::Published}));
+    EXPECT_FALSE(Alive(previous));
+    EXPECT_TRUE(Alive(Property("_XROOTPMAP_ID")));
+    ExpectShows(DefaultRootWindow(display_), Picture(2, GetParam()));
 }
 
 // True-colour screens only: an 8-bit screen dithers a true-colour bitmap.
