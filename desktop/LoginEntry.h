@@ -1,0 +1,77 @@
+#pragma once
+// The login entry: the XDG autostart entry $XDG_CONFIG_HOME/autostart/tessaly.desktop that
+// starts this program with "/s" in its working folder at every login. It follows the stored
+// options each time the settings are saved: it exists while automatic change is on and the
+// wallpaper list has entries, and is gone otherwise. An entry the user has disabled or whose
+// command is not ours is the user's, and is left alone.
+
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+// What the entry should say, from the stored options and where the program runs.
+struct LoginEntryFacts {
+    bool automaticChange = false; // "Load"/"Start" reads 0
+    std::size_t listEntries = 0;  // keys of section "File Path"
+    std::string programPath;      // this program, absolute
+    std::string workDir;          // the folder that holds ozri.ini
+};
+
+struct LoginEntryDecision {
+    enum Step { Write, Remove, Leave };
+    Step step = Leave;
+    std::string text;    // Write: the whole entry
+    std::string problem; // Leave: why an entry that is wanted cannot be written; else empty
+};
+
+// Decides from the facts and the entry's current text (none when there is no file).
+LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
+                                    const std::optional<std::string>& current);
+
+// The entry the program writes for `programPath` started in `workDir`; empty when a path
+// cannot be written in a desktop entry (not UTF-8, or a control character other than a tab,
+// a line end or a carriage return).
+std::string LoginEntryText(const std::string& programPath, const std::string& workDir);
+
+// The entry's file: reads, writes (in one step, creating the autostart folder) and removes
+// it. Each operation returns an empty text on success, or the reason it failed.
+class LoginEntryFile {
+public:
+    explicit LoginEntryFile(std::string path) : path_(std::move(path)) {}
+    const std::string& Path() const { return path_; }
+
+    // `text` is left empty (no value) when there is no file.
+    std::string Read(std::optional<std::string>& text) const;
+    std::string Write(const std::string& text) const;
+    std::string Remove() const;
+
+private:
+    std::string path_;
+};
+
+// Applies the decision to the entry at a path, reporting the first failure to `errors` and
+// none after it: the settings are what the user saved, the entry only follows them.
+class LoginEntryKeeper {
+public:
+    explicit LoginEntryKeeper(std::ostream& errors) : errors_(errors) {}
+    void KeepInStep(const std::string& entryPath, const LoginEntryFacts& facts);
+    // Reports a failure that came before the entry could be looked at.
+    void Report(const std::string& message);
+
+private:
+    std::ostream& errors_;
+    bool reported_ = false;
+};
+
+// $XDG_CONFIG_HOME/autostart/tessaly.desktop, ~/.config when XDG_CONFIG_HOME is unset or not
+// absolute; empty when the home folder is not known.
+std::string LoginEntryPath();
+// This program's absolute path (/proc/self/exe); empty when it cannot be read.
+std::string ThisProgramPath();
+
+// What the two places that save the settings call afterwards: brings the entry in step with
+// the stored options, for this program in `workDir`. Never throws; the first failure in the
+// process goes to standard error.
+void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
+                          const std::string& workDir);
