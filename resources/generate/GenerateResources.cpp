@@ -6,8 +6,13 @@
 //                    by side
 //   IgnoreGlyph.bmp  36 × 18, 16 colours: the about dialog's close button glyph, a walking
 //                    figure, enabled and disabled side by side
+//   icons/tessaly-<size>.png, icons/tessaly.svg
+//                    the application icon for the desktop's menus at 16, 32, 48, 64, 128 and
+//                    256 pixels and scalable: the design of tessaly.ico in full colour, the
+//                    letters as outlines so that the SVG needs no font
 // Run once after a change: tessaly_generate_resources <resources folder>
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -16,7 +21,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+#include <QTransform>
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -221,6 +229,87 @@ QImage ApplicationIcon() {
     return ToSixteenColours(image);
 }
 
+// The application icon's design on a square of 32 units: a grey square inside a darker border
+// of 2 units, and "TS" in bold red, centred as drawText centres it in (0, 1, 32, 30).
+const QColor kIconFace(192, 192, 192);
+const QColor kIconBorder(128, 128, 128);
+const QColor kIconLetters(255, 0, 0);
+
+// The letters' outlines in units, from a font large enough that no pixel grid shapes them.
+QPainterPath IconLetters() {
+    constexpr double kScale = 16;
+    const QFont font = BoldFont(22 * kScale);
+    const QFontMetricsF metrics(font);
+    const QString text = QStringLiteral("TS");
+    const QRectF box(0, 1 * kScale, 32 * kScale, 30 * kScale);
+    const double left = box.left() + (box.width() - metrics.horizontalAdvance(text)) / 2;
+    const double baseline =
+        box.top() + (box.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent();
+    QPainterPath letters;
+    letters.addText(QPointF(left, baseline), font, text);
+    return QTransform::fromScale(1 / kScale, 1 / kScale).map(letters);
+}
+
+QImage ApplicationIconAt(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(kIconBorder);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double unit = size / 32.0;
+    const int border = std::max(1, qRound(2 * unit));
+    painter.fillRect(QRect(border, border, size - 2 * border, size - 2 * border), kIconFace);
+    painter.scale(unit, unit);
+    painter.fillPath(IconLetters(), kIconLetters);
+    painter.end();
+    return image;
+}
+
+QString SvgNumber(double value) {
+    return QString::number(qRound(value * 1000) / 1000.0, 'g', 10);
+}
+
+QByteArray ApplicationIconSvg() {
+    QString d;
+    const QPainterPath letters = IconLetters();
+    for (int i = 0; i < letters.elementCount(); ++i) {
+        const QPainterPath::Element e = letters.elementAt(i);
+        if (e.isMoveTo())
+            d += QStringLiteral("M");
+        else if (e.isLineTo())
+            d += QStringLiteral("L");
+        else if (e.isCurveTo())
+            d += QStringLiteral("C");
+        else
+            d += QStringLiteral(" "); // the curve's further control points
+        d += SvgNumber(e.x) + QLatin1Char(' ') + SvgNumber(e.y);
+    }
+    const QString svg =
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                       "viewBox=\"0 0 32 32\">\n"
+                       "<rect width=\"32\" height=\"32\" fill=\"%1\"/>\n"
+                       "<rect x=\"2\" y=\"2\" width=\"28\" height=\"28\" fill=\"%2\"/>\n"
+                       "<path fill=\"%3\" fill-rule=\"%4\" d=\"%5\"/>\n"
+                       "</svg>\n")
+            .arg(kIconBorder.name(), kIconFace.name(), kIconLetters.name(),
+                 letters.fillRule() == Qt::WindingFill ? "nonzero" : "evenodd", d);
+    return svg.toUtf8();
+}
+
+bool WriteDesktopIcons(const QString& folder) {
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "Cannot create %s\n", qPrintable(folder));
+        return false;
+    }
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString path = folder + QStringLiteral("/tessaly-%1.png").arg(size);
+        if (!ApplicationIconAt(size).save(path, "PNG")) {
+            std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
+            return false;
+        }
+    }
+    return WriteFile(folder + QStringLiteral("/tessaly.svg"), ApplicationIconSvg());
+}
+
 QImage OkGlyph() {
     const QColor olive(128, 128, 0);
     QImage image(36, 18, QImage::Format_RGB32);
@@ -301,9 +390,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]) + QLatin1Char('/');
-    const bool written = WriteBitmap(folder + QStringLiteral("ERROR.bmp"), ErrorPicture(), 8) &&
-                         WriteIcon(folder + QStringLiteral("tessaly.ico"), ApplicationIcon()) &&
-                         WriteBitmap(folder + QStringLiteral("OkGlyph.bmp"), OkGlyph(), 4) &&
-                         WriteBitmap(folder + QStringLiteral("IgnoreGlyph.bmp"), IgnoreGlyph(), 4);
+    const bool written =
+        WriteBitmap(folder + QStringLiteral("ERROR.bmp"), ErrorPicture(), 8) &&
+        WriteIcon(folder + QStringLiteral("tessaly.ico"), ApplicationIcon()) &&
+        WriteBitmap(folder + QStringLiteral("OkGlyph.bmp"), OkGlyph(), 4) &&
+        WriteBitmap(folder + QStringLiteral("IgnoreGlyph.bmp"), IgnoreGlyph(), 4) &&
+        WriteDesktopIcons(folder + QStringLiteral("icons"));
     return written ? 0 : 1;
 }
