@@ -1,8 +1,9 @@
 # Two commands do everything on a fresh Debian 12 machine: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz format clean
+.PHONY: all deps configure build run test bench fuzz format clean install package
 
 all: build
 
@@ -25,6 +26,14 @@ test: build
 bench: build
 	@scripts/install-deps.sh bench
 	@scripts/bench.sh $(BUILD)
+
+# The program, its menu entry, icons and metadata under PREFIX (DESTDIR is honoured).
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package, $(BUILD)/tessaly_<version>_<architecture>.deb.
+package: build
+	@cd $(BUILD) && cpack --config CPackConfig.cmake
 
 fuzz: deps
 	@scripts/fuzz.sh
