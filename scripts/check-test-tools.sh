@@ -18,6 +18,11 @@ sway                                    sway                the headless sway te
 swaymsg                                 sway                the sway backend
 swaybg                                  swaybg              sway
 setpriv                                 util-linux          the sway test, as root
+desktop-file-validate                   desktop-file-utils  install and login entry tests
+appstreamcli                            appstream           the install test
+rsvg-convert                            librsvg2-bin        the install test, for the SVG icon
+dpkg-shlibdeps                          dpkg-dev            the package test, through cpack
+objdump                                 binutils            the package test
 EOF
 )
 

@@ -12,6 +12,9 @@ packages=(
     libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
     xfconf libxfconf-0-3 libxrandr-dev sway swaybg util-linux
 )
+
+packages+=(desktop-file-utils appstream librsvg2-bin dpkg-dev) # install, package, login entry tests
+
 # Every program the tests start is named above, with the libraries that its package only
 # recommends (xfconf-query needs libxfconf-0-3): apt-get runs with --no-install-recommends.
 # scripts/check-test-tools.sh checks them before the tests run.
