@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 
 // What the entry should say, from the stored options and where the program runs.
 struct LoginEntryFacts {
