@@ -6,6 +6,7 @@
 #include "AboutU/AboutForm.h"
 #include "FS/FullScreen.h"
 #include "OptionsF/OptionsForm.h"
+#include "desktop/LoginEntry.h"
 #include "errors/Exception.h"
 #include "graphics/Bitmap.h"
 #include "resources/Resources.h"
@@ -207,8 +208,10 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 void TMainForm::SaveListAndFolder() {
     const std::vector<std::string>& entries = FL->Items();
     const std::string folder = DirList->Directory();
-    TIniFile(SettingsPath()).Update([&](TProfileDocument& file) {
+    TIniFile settings(SettingsPath());
+    settings.Update([&](TProfileDocument& file) {
         file.ReplaceSectionWithList(kListSection, entries);
         file.SetValue("system", "path", folder);
     });
+    KeepLoginEntryInStep(settings.ReadInteger("Load", "Start", 0) == 0, entries.size(), WorkDir);
 }

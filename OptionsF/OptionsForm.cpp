@@ -1,5 +1,6 @@
 #include "OptionsF/OptionsForm.h"
 
+#include "desktop/LoginEntry.h"
 #include "resources/Resources.h"
 #include "settings/IniFile.h"
 #include "texts/Texts.h"
@@ -33,6 +34,13 @@ void ReplaceItems(TRadioGroup& group, const char* caption, const char* const (&i
     group.ClearItems();
     for (const char* item : items)
         group.AddItem(item);
+}
+
+// The number of entries of the wallpaper list in the settings file.
+std::size_t StoredListLength(const TIniFile& settings) {
+    std::vector<std::string> lines;
+    settings.ReadSectionValues("File Path", lines);
+    return lines.size();
 }
 
 } // namespace
@@ -101,6 +109,8 @@ void TOptionsForm::OKClick(QObject*) {
         settings.WriteString("RunTime", "Run", std::to_string(RGLoad->ItemIndex()));
         settings.WriteString("Set of Change", "Change", std::to_string(RGNum->ItemIndex()));
         settings.WriteString("system", "Language", std::to_string(Language->ItemIndex()));
+        KeepLoginEntryInStep(settings.ReadInteger("Load", "Start", 0) == 0,
+                             StoredListLength(settings), workDir_);
     }
     if (LangChanged)
         Application().ShowMessage(MessageKind::Information,

@@ -105,6 +105,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir temporary;
     const std::string work = temporary.path().toStdString();
+    // The close saves the settings, and with them the login entry: into the bench's own folder.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(work + "/config"));
     const std::string many = work + "/many";
     MakeFolderOfPictures(many, files);
     const std::string settings = work + "/ozri.ini";

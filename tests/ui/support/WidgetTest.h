@@ -1,7 +1,7 @@
 #pragma once
 // What the window tests share: one QApplication for the test program, the message-box
-// recorder installed for each test, and a temporary folder that is the current directory
-// while the test runs.
+// recorder installed for each test, a configuration folder of its own, and a temporary folder
+// that is the current directory while the test runs.
 
 #include "toolkit/Application.h"
 
@@ -31,10 +31,26 @@ protected:
     void SetUp() override {
         Application().SetTitle("Tessaly 1.1");
         Application().SetMessageBoxes(&boxes);
+        // Saving the settings brings the login entry in step: it goes to the test's own
+        // configuration folder, never the user's.
+        previousConfigHome_ = qgetenv("XDG_CONFIG_HOME");
+        hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
     }
-    void TearDown() override { Application().SetMessageBoxes(nullptr); }
+    void TearDown() override {
+        Application().SetMessageBoxes(nullptr);
+        if (hadConfigHome_)
+            qputenv("XDG_CONFIG_HOME", previousConfigHome_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+    }
 
     RecordingMessageBoxes boxes;
+
+private:
+    QTemporaryDir configHome_;
+    QByteArray previousConfigHome_;
+    bool hadConfigHome_ = false;
 };
 
 // A temporary folder made the current directory for the test's lifetime.
