@@ -252,7 +252,7 @@ TEST_P(BackgroundChangeOnX, AMissingPictureIsReportedAndDropped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BackgroundChangeOnX, ::testing::Values(24, 16, 8),
-                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
+                         [](const auto& row) { return std::to_string(row.param) + "bit"; });
 
 // Failures of the bitmap's writing, reported by the real program, which writes nothing else.
 class BackgroundFailureOnX : public BackgroundChangeOnX {
@@ -303,6 +303,6 @@ TEST_P(BackgroundFailureOnX, ADataFolderThatCannotBeMadeIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depth, BackgroundFailureOnX, ::testing::Values(24),
-                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
+                         [](const auto& row) { return std::to_string(row.param) + "bit"; });
 
 } // namespace

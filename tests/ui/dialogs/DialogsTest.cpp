@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "[Load]\nStart=1\n[RunTime]\nRun=1\n[Set of Change]\nChange=1\n",
                    {1, 1, 1, 0},
                    false}),
-    [](const ::testing::TestParamInfo<StoredCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StoredCase>& row) { return row.param.name; });
 
 struct LanguageChange {
     const char* name;
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         LanguageChange{
             "there_and_back", "", {1, 0}, "Для смены языка требуется перезапуск программы."},
         LanguageChange{"already_selected", "", {0}, nullptr}),
-    [](const ::testing::TestParamInfo<LanguageChange>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LanguageChange>& row) { return row.param.name; });
 
 TEST_F(DialogsTest, OptionsClosedWithoutOKWriteNothing) {
     work.Write("ozri.ini", "[Load]\nStart=0\n");
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
         ViewerKey{"alt_letter", Qt::Key_Q, Qt::AltModifier, false},
         ViewerKey{"ctrl_digit", Qt::Key_7, Qt::ControlModifier, false},
         ViewerKey{"shift_alone", Qt::Key_Shift, {}, false}),
-    [](const ::testing::TestParamInfo<ViewerKey>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ViewerKey>& row) { return row.param.name; });
 
 TEST_F(FullScreenTest, ClosesOnALeftClickOnly) {
     TFullScreen viewer(work / "shore.bmp", 32);
@@ -468,8 +468,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, AboutKeyTest,
                                            AboutKey{"o", Qt::Key_O, mrIgnore},
                                            AboutKey{"escape", Qt::Key_Escape, mrCancel},
                                            AboutKey{"x", Qt::Key_X, mrCancel}),
-                         [](const ::testing::TestParamInfo<AboutKey>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<AboutKey>& row) {
+                             return row.param.name;
                          });
 
 } // namespace

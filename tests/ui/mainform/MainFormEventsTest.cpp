@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FilePreviewCase{"short.bmp", Outcome::Unchanged, 0, 0, "Stream read error."},
                       FilePreviewCase{"gone.jpg", Outcome::Unchanged, 0, 0,
                                       "Cannot open file \"%s\". No such file or directory."}),
-    [](const ::testing::TestParamInfo<FilePreviewCase>& info) {
-        std::string name = info.param.file;
+    [](const ::testing::TestParamInfo<FilePreviewCase>& row) {
+        std::string name = row.param.file;
         return name.substr(0, name.find('.')) + "_" + name.substr(name.find('.') + 1);
     });
 

@@ -200,7 +200,7 @@ TEST_F(BmpWriter, HalftoneDithersColoursBetweenPaletteEntries) {
     long red = 0;
     for (std::size_t i = pixels; i < dithered.size(); ++i)
         red += qRed(DisplayPalette(8)[dithered[i]]);
-    EXPECT_NEAR(red / 256, 120, 4);
+    EXPECT_NEAR(static_cast<double>(red) / 256, 120, 4);
 }
 
 TEST_F(BmpWriter, FileThatCannotBeCreatedGivesTheReason) {

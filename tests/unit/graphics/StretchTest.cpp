@@ -144,11 +144,11 @@ TEST(StretchDraw, HalftoneOnPaletteDisplaysGivesPaletteColoursOfTheMean) {
         // keeps only the rough colour.
         const int tolerance = depth == 8 ? 6 : 60;
         if (depth > 1) {
-            EXPECT_NEAR(sum[0] / 4096, 200, tolerance);
-            EXPECT_NEAR(sum[1] / 4096, 150, tolerance);
-            EXPECT_NEAR(sum[2] / 4096, 100, tolerance);
+            EXPECT_NEAR(static_cast<double>(sum[0]) / 4096, 200, tolerance);
+            EXPECT_NEAR(static_cast<double>(sum[1]) / 4096, 150, tolerance);
+            EXPECT_NEAR(static_cast<double>(sum[2]) / 4096, 100, tolerance);
         } else {
-            EXPECT_NEAR((sum[0] + sum[1] + sum[2]) / (3 * 4096), 150, tolerance);
+            EXPECT_NEAR(static_cast<double>(sum[0] + sum[1] + sum[2]) / (3 * 4096), 150, tolerance);
         }
     }
 }

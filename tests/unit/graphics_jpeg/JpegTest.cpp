@@ -182,8 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
                     nullptr},
         // A restart interval whose data ends early is mid-grey to its end, not the picture.
         TDecodeCase{"short_interval.jpg", 40, 160, 24, "short_interval.ppm", nullptr}),
-    [](const testing::TestParamInfo<TDecodeCase>& info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<TDecodeCase>& row) {
+        std::string name = row.param.file;
         return name.substr(0, name.find('.'));
     });
 
@@ -271,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TLoadFailure{"sparse_separate_scans.jpg", JERR_INPUT_EOF},
                     TLoadFailure{"huge_grey.jpg", JERR_INPUT_EOF},
                     TLoadFailure{"grey_over_limit.jpg", JERR_INPUT_EOF}),
-    [](const testing::TestParamInfo<TLoadFailure>& info) {
-        std::string name = info.param.file;
+    [](const testing::TestParamInfo<TLoadFailure>& row) {
+        std::string name = row.param.file;
         return name.substr(0, name.find('.'));
     });
 
@@ -326,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
                          TDrawFailure{"frame_after_image.jpg", JERR_SOF_DUPLICATE,
                                       "baseline_420.ppm"}),
                      testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<TDrawFailure, bool>>& info) {
-        std::string name = std::get<0>(info.param).file;
-        return name.substr(0, name.find('.')) + (std::get<1>(info.param) ? "_kept" : "_streamed");
+    [](const testing::TestParamInfo<std::tuple<TDrawFailure, bool>>& row) {
+        std::string name = std::get<0>(row.param).file;
+        return name.substr(0, name.find('.')) + (std::get<1>(row.param) ? "_kept" : "_streamed");
     });
 
 TEST(JpegMemory, AHugeProgressivePictureIsRefusedInsteadOfExhaustingMemory) {
@@ -453,9 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
                         TStretchCase{"quantised_larger", {100, 90}, {0, 0, 100, 90}, 8},
                         TStretchCase{"quantised_smaller", {30, 20}, {0, 0, 30, 20}, 8}),
         testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<TStretchCase, bool>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "_kept" : "_streamed");
+    [](const testing::TestParamInfo<std::tuple<TStretchCase, bool>>& row) {
+        return std::string(std::get<0>(row.param).name) +
+               (std::get<1>(row.param) ? "_kept" : "_streamed");
     });
 
 TEST(JpegDraw, NothingIsDrawnIntoAnEmptyOrInvisibleRect) {

@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Exports, MetafileFixture,
                                            "drawing-text.office.emf", "drawing-raster.vector.emf",
                                            "drawing-raster.vector.wmf", "drawing-raster.office.emf",
                                            "drawing-raster.office.wmf"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string n = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                             std::string n = row.param;
                              for (char& c : n)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

@@ -18,7 +18,7 @@ namespace {
 
 class VectorList : public WallpaperList {
 public:
-    explicit VectorList(std::vector<std::string> items) : items(std::move(items)) {}
+    explicit VectorList(std::vector<std::string> entries) : items(std::move(entries)) {}
     int Count() const override { return static_cast<int>(items.size()); }
     std::string At(int index) const override { return items.at(static_cast<std::size_t>(index)); }
     void Delete(int index) override { items.erase(items.begin() + index); }

@@ -134,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{Qt::Key_Delete, Qt::ShiftModifier, 46, ssShift},
                       KeyCase{Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, 65, ssCtrl | ssAlt},
                       KeyCase{Qt::Key_Z, {}, 90, 0}, KeyCase{Qt::Key_5, {}, 53, 0}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) {
-        return "vk" + std::to_string(info.param.code) + "_shift" +
-               std::to_string(info.param.shift) + "_" + std::to_string(info.index);
+    [](const ::testing::TestParamInfo<KeyCase>& row) {
+        return "vk" + std::to_string(row.param.code) + "_shift" + std::to_string(row.param.shift) +
+               "_" + std::to_string(row.index);
     });
 
 // Enter that closes a message box is released in the list that gets the focus back: that
@@ -232,12 +232,12 @@ INSTANTIATE_TEST_SUITE_P(Indexes, RadioGroupTest,
                                            IndexCase{-2, -3, -1, 0}, IndexCase{0, 0, 0, 0},
                                            IndexCase{1, 2, 1, 0}, IndexCase{0, -1, -1, 0},
                                            IndexCase{1, -7, -1, 0}, IndexCase{1, 0, 0, 1}),
-                         [](const ::testing::TestParamInfo<IndexCase>& info) {
+                         [](const ::testing::TestParamInfo<IndexCase>& row) {
                              auto number = [](int n) {
                                  return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);
                              };
-                             return "from_" + number(info.param.start) + "_set_" +
-                                    number(info.param.set);
+                             return "from_" + number(row.param.start) + "_set_" +
+                                    number(row.param.set);
                          });
 
 TEST_F(ControlsTest, RadioGroupUserChoiceAndItemChanges) {
@@ -246,32 +246,32 @@ TEST_F(ControlsTest, RadioGroupUserChoiceAndItemChanges) {
     group->AddItem("Русский");
     group->AddItem("English");
     group->show();
-    int clicks = 0;
-    group->OnClick = [&](QObject*) { ++clicks; };
+    int choices = 0;
+    group->OnClick = [&](QObject*) { ++choices; };
     auto buttons = group->findChildren<QRadioButton*>();
     ASSERT_EQ(buttons.size(), 2);
     const QPoint onIndicator(6, buttons[1]->height() / 2);
     QTest::mouseClick(buttons[1], Qt::LeftButton, {}, onIndicator);
     EXPECT_EQ(group->ItemIndex(), 1);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(choices, 1);
     QTest::mouseClick(buttons[1], Qt::LeftButton, {}, onIndicator); // already selected
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(choices, 1);
     EXPECT_TRUE(buttons[1]->isChecked());
 
     // The arrow keys move the selection within the group.
     buttons[1]->setFocus();
     QTest::keyClick(buttons[1], Qt::Key_Up);
     EXPECT_EQ(group->ItemIndex(), 0);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(choices, 2);
     QTest::mouseClick(buttons[1], Qt::LeftButton, {}, onIndicator);
-    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(choices, 3);
 
     group->AddItem("Deutsch");
     EXPECT_EQ(group->ItemIndex(), 1);
     group->ClearItems();
     EXPECT_EQ(group->ItemIndex(), -1);
     EXPECT_EQ(group->Count(), 0);
-    EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(choices, 3);
 }
 
 // A picture that paints its whole rectangle in one colour, or fails when drawn.

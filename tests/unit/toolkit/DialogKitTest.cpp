@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CharacterCase{"home", Qt::Key_Home, {}, "", 0},
                       CharacterCase{"page_down", Qt::Key_PageDown, {}, "", 0},
                       CharacterCase{"shift_alone", Qt::Key_Shift, Qt::ShiftModifier, "", 0}),
-    [](const ::testing::TestParamInfo<CharacterCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CharacterCase>& row) { return row.param.name; });
 
 // Letters are known by their key's place on the keyboard too, so that Ctrl+A is 65 on a
 // Cyrillic layout, where the key gives Qt the letter "Ф".
