@@ -63,8 +63,7 @@ public:
 // A settings file that may not be written: "Unable to write to <path>".
 class EIniFileException : public Exception {
 public:
-    explicit EIniFileException(const std::string& path)
-        : Exception("Unable to write to " + path) {}
+    explicit EIniFileException(const std::string& path) : Exception("Unable to write to " + path) {}
 };
 
 // A folder or drive that cannot be entered.
