@@ -109,7 +109,7 @@ TEST_P(AwkwardPathTest, IsAValidDesktopEntry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AwkwardPathTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Quoting alone: what needs quotes gets them, "%" is doubled, and reading gives it back. (A
 // program whose path holds "%" is not in the table above: GLib looks for the program before
