@@ -1,6 +1,7 @@
 #include "MainF/MainForm.h"
 #include "app/CommandLine.h"
 #include "desktop/Desktop.h"
+#include "desktop/SessionBus.h"
 #include "resources/Resources.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     // "-style" or "-reverse" would change the windows, before the argument is refused.
     ToolkitCommandLine toolkitCommandLine(argc > 0 ? argv[0] : nullptr);
     QApplication toolkit(toolkitCommandLine.Argc(), toolkitCommandLine.Argv());
+    // Before the first widget: without a session bus, the accessibility bridge would launch one
+    // that outlives the program.
+    KeepAccessibilityOffUnknownSessionBus();
     MarkPhase("toolkit started");
     QApplication::setApplicationName(QStringLiteral("tessaly"));
     TApplication& application = Application();

@@ -1,11 +1,11 @@
 #include "desktop/GSettingsWallpaper.h"
 
 #include "desktop/FileUri.h"
+#include "desktop/SessionBus.h"
 
 #define G_SETTINGS_ENABLE_BACKEND
 #include "desktop/WallpaperBackend.h"
 
-#include <cstring>
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 
@@ -15,16 +15,36 @@ bool Fail(const std::string& name, const std::string& bmpPath, const std::string
     return RefuseWallpaper(name, bmpPath, reason);
 }
 
-// True when the default settings backend keeps what is written beyond this process.
-bool BackendPersists() {
+// The default settings backend's type name; empty when there is none.
+std::string DefaultBackendType() {
     GSettingsBackend* backend = g_settings_backend_get_default();
     if (!backend)
-        return false;
-    const char* type = G_OBJECT_TYPE_NAME(backend);
-    const bool persists = std::strcmp(type, "GMemorySettingsBackend") != 0 &&
-                          std::strcmp(type, "GNullSettingsBackend") != 0;
+        return {};
+    std::string type = G_OBJECT_TYPE_NAME(backend);
     g_object_unref(backend);
-    return persists;
+    return type;
+}
+
+// True when a settings backend of that type keeps what is written beyond this process.
+bool Persists(const std::string& type) {
+    return !type.empty() && type != "GMemorySettingsBackend" && type != "GNullSettingsBackend";
+}
+
+// True when a settings backend of that type is reached over the session bus: dconf's writes
+// and change notices go through its service there.
+bool NeedsSessionBus(const std::string& type) {
+    return type == "DConfSettingsBackend";
+}
+
+// Why the default settings store cannot take a change; empty when it can.
+std::string StoreRefusal() {
+    const std::string type = DefaultBackendType();
+    if (!Persists(type))
+        return "no settings store keeps what is written";
+    if (NeedsSessionBus(type) && !SessionBusKnown())
+        return "the settings store dconf is reached over the session bus, and " +
+               NoSessionBusReason();
+    return {};
 }
 
 std::string GetString(GSettings* settings, const char* key) {
@@ -74,9 +94,10 @@ bool GSettingsWallpaper::Set(const std::string& bmpPath) {
         source ? g_settings_schema_source_lookup(source, schema_.c_str(), TRUE) : nullptr;
     if (!schema)
         return Fail(name_, bmpPath, "the settings schema " + schema_ + " is not installed");
-    if (!BackendPersists()) {
+    const std::string refusal = StoreRefusal();
+    if (!refusal.empty()) {
         g_settings_schema_unref(schema);
-        return Fail(name_, bmpPath, "no settings store keeps what is written");
+        return Fail(name_, bmpPath, refusal);
     }
 
     GSettings* settings = g_settings_new_full(schema, nullptr, nullptr);

@@ -1,6 +1,7 @@
 #include "desktop/PlasmaWallpaper.h"
 
 #include "desktop/FileUri.h"
+#include "desktop/SessionBus.h"
 
 #include "desktop/WallpaperBackend.h"
 #include <QDBusConnection>
@@ -49,6 +50,9 @@ bool PlasmaWallpaper::Set(const std::string& bmpPath) {
     const std::string other = FileUri(OtherNameOf(bmpPath));
     if (uri.empty() || other.empty())
         return Fail(bmpPath, "the path cannot be made a file URI");
+    if (!SessionBusKnown())
+        return Fail(bmpPath, QStringLiteral("plasmashell is reached over the session bus, and ") +
+                                 QString::fromStdString(NoSessionBusReason()));
     QDBusInterface shell("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell",
                          QDBusConnection::sessionBus());
     if (!shell.isValid())

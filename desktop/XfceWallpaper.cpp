@@ -1,5 +1,6 @@
 #include "desktop/XfceWallpaper.h"
 
+#include "desktop/SessionBus.h"
 #include "desktop/WallpaperBackend.h"
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -38,6 +39,10 @@ bool XfceWallpaper::Set(const std::string& bmpPath) {
     const QString path = QString::fromStdString(bmpPath);
     if (path.toStdString() != bmpPath)
         return Fail(bmpPath, "the path is not valid UTF-8");
+    if (!SessionBusKnown())
+        return Fail(bmpPath, QStringLiteral("the settings service xfconf is reached over the "
+                                            "session bus, and ") +
+                                 QString::fromStdString(NoSessionBusReason()));
     QDBusInterface xfconf("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
                           QDBusConnection::sessionBus());
     if (!xfconf.isValid())
