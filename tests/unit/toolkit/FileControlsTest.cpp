@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include <fstream>
+#include <set>
+#include <sstream>
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -123,6 +127,39 @@ TEST_F(FileControlsTest, DriveIsTheLongestMountRootHoldingThePath) {
             EXPECT_LE(root.size(), drive.size()) << root;
         }
     }
+}
+
+// The mount points of this process, as /proc/self/mountinfo lists them (the fifth field).
+std::set<std::string> MountPoints() {
+    std::ifstream mountinfo("/proc/self/mountinfo");
+    std::set<std::string> points;
+    for (std::string line; std::getline(mountinfo, line);) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        if (fields >> id >> parent >> device >> root >> point)
+            points.insert(point);
+    }
+    return points;
+}
+
+// A path on a mount of its own below "/" has that mount as its drive: the longest mount root
+// that holds it, down to the nested ones (/dev/shm inside /dev). Every Linux system mounts
+// some of these.
+TEST_F(FileControlsTest, APathOnAnotherMountHasThatMountAsItsDrive) {
+    const std::set<std::string> points = MountPoints();
+    int checked = 0;
+    for (const char* root : {"/proc", "/sys", "/dev", "/dev/shm", "/dev/pts", "/sys/fs/cgroup",
+                             "/run", "/run/user", "/tmp", "/boot", "/home"}) {
+        std::error_code error;
+        if (!points.count(root) || !std::filesystem::is_directory(root, error) ||
+            std::filesystem::canonical(root, error) != root)
+            continue;
+        EXPECT_EQ(DriveOf(root), root);
+        EXPECT_EQ(DriveOf(std::string(root) + "/tessaly-no-such/folder"), root);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "no mount point below / found in /proc/self/mountinfo";
+    EXPECT_EQ(DriveOf("/proc/self/fd"), "/proc");
 }
 
 } // namespace
