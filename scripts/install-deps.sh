@@ -14,6 +14,7 @@ packages=(
 )
 
 packages+=(desktop-file-utils appstream librsvg2-bin dpkg-dev) # install, package, login entry tests
+packages+=(qt6-declarative-dev) # the Plasma script tests run the script in Qt's JavaScript engine
 
 # Every program the tests start is named above, with the libraries that its package only
 # recommends (xfconf-query needs libxfconf-0-3): apt-get runs with --no-install-recommends.

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -49,48 +49,47 @@ protected:
         shell_.waitForFinished(3000);
     }
 
-    // The scripts plasmashell was given, in order.
-    QStringList Calls() const {
-        QStringList calls;
+    // What each script given to plasmashell wrote to the desktops' configuration, in order.
+    std::vector<QJsonArray> Written() const {
+        std::vector<QJsonArray> calls;
         for (int n = 1;; ++n) {
-            QFile file(QStringLiteral("%1/call-%2.js").arg(calls_.path()).arg(n));
+            QFile file(QStringLiteral("%1/call-%2.json").arg(calls_.path()).arg(n));
             if (!file.open(QIODevice::ReadOnly))
                 return calls;
-            calls << QString::fromUtf8(file.readAll());
+            calls.push_back(QJsonDocument::fromJson(file.readAll()).array());
         }
-    }
-
-    // The image a script writes: its string literal, read as JSON.
-    static QString ImageOf(const QString& script) {
-        static const QRegularExpression literal(QStringLiteral("^var image = (\".*\");$"),
-                                                QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch match = literal.match(script);
-        if (!match.hasMatch())
-            return "(no image in the script)";
-        const QJsonDocument document =
-            QJsonDocument::fromJson(("[" + match.captured(1) + "]").toUtf8());
-        return document.array().at(0).toString("(not a string)");
     }
 
     QTemporaryDir calls_;
     QProcess shell_;
 };
 
+// The scripts run as plasmashell runs them: each shows one image on every desktop through the
+// image plugin's General group, another name of the file first, then the path itself.
 TEST_P(PlasmaTest, EveryDesktopIsShownAnotherNameFirstThenThePath) {
     const std::string path = PathIn(GetParam());
     ASSERT_TRUE(PlasmaWallpaper().Set(path));
-    const QStringList calls = Calls();
-    ASSERT_EQ(calls.size(), 2);
-    const QString first = ImageOf(calls[0]), second = ImageOf(calls[1]);
-    EXPECT_EQ(QUrl(second).toLocalFile().toStdString(), path) << second.toStdString();
-    EXPECT_EQ(QDir::cleanPath(QUrl(first).toLocalFile()).toStdString(), path)
-        << first.toStdString();
-    EXPECT_NE(first, second);
-    for (const QString& script : calls) {
-        EXPECT_TRUE(script.contains("d.wallpaperPlugin = \"org.kde.image\""));
-        const QString code = script.section('\n', 1); // all but the image's line
-        EXPECT_EQ(code.count("writeConfig("), 1) << script.toStdString();
+    const std::vector<QJsonArray> calls = Written();
+    ASSERT_EQ(calls.size(), 2u);
+    const QJsonArray group{"Wallpaper", "org.kde.image", "General"};
+    QStringList images;
+    for (const QJsonArray& written : calls) {
+        ASSERT_EQ(written.size(), 2) << QJsonDocument(written).toJson().toStdString();
+        images << written[0].toObject()["value"].toString();
+        for (int desktop = 0; desktop < 2; ++desktop) {
+            const QJsonObject write = written[desktop].toObject();
+            EXPECT_EQ(write["desktop"].toInt(), desktop);
+            EXPECT_EQ(write["plugin"].toString().toStdString(), "org.kde.image");
+            EXPECT_EQ(write["group"].toArray(), group)
+                << QJsonDocument(write["group"].toArray()).toJson().toStdString();
+            EXPECT_EQ(write["key"].toString().toStdString(), "Image");
+            EXPECT_EQ(write["value"].toString().toStdString(), images.back().toStdString());
+        }
     }
+    EXPECT_EQ(QUrl(images[1]).toLocalFile().toStdString(), path) << images[1].toStdString();
+    EXPECT_EQ(QDir::cleanPath(QUrl(images[0]).toLocalFile()).toStdString(), path)
+        << images[0].toStdString();
+    EXPECT_NE(images[0], images[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PlasmaTest, testing::ValuesIn(kFolders),

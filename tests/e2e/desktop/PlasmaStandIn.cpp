@@ -1,14 +1,20 @@
-// Stands in for plasmashell on a test's private session bus: owns org.kde.plasmashell, answers
-// evaluateScript on /PlasmaShell and writes each script it is given to <folder>/call-<n>.js.
+// Stands in for plasmashell on a test's private session bus: owns org.kde.plasmashell and
+// answers evaluateScript on /PlasmaShell by running the script against two stand-in desktops.
+// Each script goes to <folder>/call-<n>.js and what it wrote to the desktops' configuration to
+// <folder>/call-<n>.json; a script that does not run is answered with a D-Bus error.
+
+#include "tests/e2e/desktop/PlasmaScripting.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusError>
 #include <QFile>
+#include <QJsonDocument>
 #include <QObject>
 #include <cstdio>
 
-class PlasmaShell : public QObject {
+class PlasmaShell : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
 
@@ -17,12 +23,21 @@ public:
 
 public slots:
     void evaluateScript(const QString& script) {
-        QFile file(QStringLiteral("%1/call-%2.js").arg(folder_).arg(++calls_));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(script.toUtf8());
+        const QString call = QStringLiteral("%1/call-%2").arg(folder_).arg(++calls_);
+        Write(call + ".js", script.toUtf8());
+        const PlasmaScriptRun run = RunPlasmaScript(script);
+        Write(call + ".json", QJsonDocument(run.written).toJson());
+        if (!run.error.isEmpty())
+            sendErrorReply(QDBusError::Failed, run.error);
     }
 
 private:
+    static void Write(const QString& path, const QByteArray& contents) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(contents);
+    }
+
     QString folder_;
     int calls_ = 0;
 };

@@ -1,9 +1,12 @@
 #include "desktop/FileUri.h"
 #include "desktop/PlasmaWallpaper.h"
 #include "desktop/ProgramWallpaper.h"
+#include "tests/e2e/desktop/PlasmaScripting.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -75,14 +78,34 @@ TEST(PlasmaScriptTest, ScriptStringCannotBeBrokenOutOf) {
     }
 }
 
+// The script, run as plasmashell runs it, writes exactly the image into the image plugin's
+// General group of every desktop: the file URI of every awkward path, and the path's own text,
+// whose quotes, backslashes and line separators the script's string literal must carry.
 TEST(PlasmaScriptTest, ScriptWritesTheImageOfEveryDesktop) {
-    const QString script = PlasmaWallpaper::Script("file:///a/ozri.bmp");
-    EXPECT_TRUE(script.contains("desktops()"));
-    EXPECT_TRUE(script.contains("d.wallpaperPlugin = \"org.kde.image\""));
-    EXPECT_TRUE(
-        script.contains("d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"]"));
-    EXPECT_TRUE(script.contains("var image = \"file:///a/ozri.bmp\";"));
-    EXPECT_TRUE(script.contains("d.writeConfig(\"Image\", image)"));
+    static int argc = 1;
+    static char name[] = "desktop-unit-test";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // the script engine wants one; kept for the process
+    const QJsonArray group{"Wallpaper", "org.kde.image", "General"};
+    QStringList images;
+    for (const char* path : kAwkwardPaths)
+        images << QString::fromStdString(FileUri(path)) << QString::fromUtf8(path);
+    for (const QString& image : images) {
+        const std::string path = image.toStdString();
+        const PlasmaScriptRun run = RunPlasmaScript(PlasmaWallpaper::Script(image), 3);
+        EXPECT_TRUE(run.error.isEmpty()) << run.error.toStdString() << " for " << path;
+        ASSERT_EQ(run.written.size(), 3) << path;
+        for (int desktop = 0; desktop < 3; ++desktop) {
+            const QJsonObject write = run.written[desktop].toObject();
+            EXPECT_EQ(write["desktop"].toInt(), desktop);
+            EXPECT_EQ(write["plugin"].toString().toStdString(), "org.kde.image");
+            EXPECT_EQ(write["group"].toArray(), group)
+                << QJsonDocument(write["group"].toArray()).toJson().toStdString();
+            EXPECT_EQ(write["key"].toString().toStdString(), "Image");
+            EXPECT_EQ(write["value"].toString().toStdString(), path);
+        }
+    }
 }
 
 // Whether sway's command parser keeps the word whole and as it is: no blank, ';' or ','
