@@ -1,4 +1,5 @@
 #include "desktop/ProgramWallpaper.h"
+#include "tests/e2e/desktop/ProcessTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,24 +187,26 @@ public:
                 process_.kill();
             process_.waitForFinished(2000);
         }
+        adopter_.EndAdopted("swaybg");
     }
     const QString& Socket() const { return socket_; }
     const std::string& Problem() const { return problem_; }
 
 private:
+    // sway starts swaybg through a second fork, which leaves it to init: adopted here instead,
+    // it stays below the test.
+    OrphanAdopter adopter_;
     QTemporaryDir runtime_, config_;
     QProcess process_;
     QString socket_;
     std::string problem_;
 };
 
-// The arguments of the swaybg that sway started for its outputs, read from /proc.
+// The arguments of a swaybg with an image below this process, read from /proc: the one its
+// own sway started, whatever other sways run on the machine.
 QStringList SwaybgArguments() {
-    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile comm("/proc/" + pid + "/comm");
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "swaybg")
-            continue;
-        QFile cmdline("/proc/" + pid + "/cmdline");
+    for (const pid_t pid : DescendantsNamed(getpid(), "swaybg")) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (!cmdline.open(QIODevice::ReadOnly))
             continue;
         QStringList arguments;
