@@ -93,8 +93,8 @@ TEST_P(PlasmaTest, EveryDesktopIsShownAnotherNameFirstThenThePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PlasmaTest, testing::ValuesIn(kFolders),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return "path" + std::to_string(info.index);
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             return "path" + std::to_string(row.index);
                          });
 
 TEST(PlasmaRefusalTest, WithoutPlasmashellTheChangeIsRefused) {

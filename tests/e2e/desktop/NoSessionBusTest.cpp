@@ -71,8 +71,8 @@ TEST_P(NoSessionBusTest, RefusesWithItsReasonAndLaunchesNoBus) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, NoSessionBusTest,
                          testing::Values("gnome", "cinnamon", "mate", "plasma", "xfce"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param);
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             return std::string(row.param);
                          });
 
 } // namespace

@@ -104,8 +104,8 @@ TEST_P(ProgramTest, SwaymsgIsGivenOneWordForThePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ProgramTest, testing::ValuesIn(kFolders),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return "path" + std::to_string(info.index);
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             return "path" + std::to_string(row.index);
                          });
 
 TEST(ProgramRefusalTest, AFailingOrMissingProgramIsAFailure) {

@@ -59,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentTest,
                                            std::vector<std::string>{"-display", "y"},
                                            std::vector<std::string>{"-style", "windows"},
                                            std::vector<std::string>{"-reverse"}),
-                         [](const ::testing::TestParamInfo<std::vector<std::string>>& info) {
+                         [](const ::testing::TestParamInfo<std::vector<std::string>>& row) {
                              std::string name;
-                             for (const std::string& argument : info.param)
+                             for (const std::string& argument : row.param)
                                  for (const char c : argument)
                                      if (std::isalnum(static_cast<unsigned char>(c)))
                                          name += c;
