@@ -12,7 +12,7 @@ if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" \
-        -DTESSALY_FUZZ=ON -DTESSALY_TESTS=OFF -DTESSALY_BENCH=OFF
+        -DTESSALY_FUZZ=ON -DTESSALY_TESTS=OFF -DTESSALY_BENCH=OFF -DTESSALY_WERROR=OFF
 fi
 
 # The fixture folders that seed a target, by the target's name.
@@ -48,7 +48,7 @@ for target in "${targets[@]}"; do
         fi
     done
     echo "fuzz: $target for ${seconds}s"
-    if ! ASAN_OPTIONS=allocator_may_return_null=0 LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp" \
+    if ! ASAN_OPTIONS=allocator_may_return_null=0 LSAN_OPTIONS="suppressions=$root/tests/lsan.supp" \
         "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 \
         -timeout=30 -print_final_stats=1 -artifact_prefix="$artifacts/" \
         >"$build/$target.log" 2>&1; then
