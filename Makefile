@@ -3,12 +3,12 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz format clean install package
+.PHONY: all deps configure build run test test-asan bench fuzz format clean install package
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh build
 
 configure: deps
 	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -17,11 +17,22 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
+	@scripts/install-deps.sh run
 	@scripts/run.sh $(BUILD)
 
+# Formatting, the programs the tests start, every test, then every test again built with the
+# address and undefined-behaviour sanitizers.
 test: build
+	@scripts/install-deps.sh test
+	@scripts/check-format.sh
 	@scripts/check-test-tools.sh
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@$(MAKE) --no-print-directory test-asan
+
+test-asan:
+	@[ -f build-asan/build.ninja ] || cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
 
 bench: build
 	@scripts/install-deps.sh bench
@@ -33,9 +44,11 @@ install: build
 
 # A Debian package, $(BUILD)/tessaly_<version>_<architecture>.deb.
 package: build
+	@scripts/install-deps.sh package
 	@cd $(BUILD) && cpack --config CPackConfig.cmake
 
 fuzz: deps
+	@scripts/install-deps.sh fuzz
 	@scripts/fuzz.sh
 
 format:

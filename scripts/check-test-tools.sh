@@ -11,6 +11,9 @@ xkbcomp                                 x11-xkb-utils       Xvfb, for its keymap
 xdotool                                 xdotool             window tests under Xvfb
 dbus-daemon                             dbus-daemon         the private session bus
 gsettings                               libglib2.0-bin      GSettings tests
+gdbus                                   libglib2.0-bin      the Plasma stand-in test
+dbus-launch                             dbus-x11            the no-session-bus tests
+clang-format                            clang-format        the format check
 /usr/libexec/dconf-service              dconf-service       the bus, for GSETTINGS_BACKEND=dconf
 xfconf-query                            xfconf              XFCE tests
 /usr/lib/*/xfce4/xfconf/xfconfd         xfconf              the bus, for xfconf-query
@@ -48,7 +51,7 @@ while read -r program package _; do
         if [ -n "${library_package[$library]:-}" ]; then
             echo "make test: $program cannot load $library: install package ${library_package[$library]}" >&2
         else
-            echo "make test: $program cannot load $library: run scripts/install-deps.sh" >&2
+            echo "make test: $program cannot load $library: run scripts/install-deps.sh test" >&2
         fi
         exit 1
     fi

@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need; quiet when all are there.
-# `install-deps.sh bench` adds what the benchmarks compare against.
+# Installs the Debian packages that a make target needs, tier by tier; quiet when all are there.
+#
+#   install-deps.sh build   compiling the program, its tests and benchmarks (make build)
+#   install-deps.sh run     build, and what make run uses to show the window without a display
+#   install-deps.sh test    build, every program the tests start, and the format check
+#   install-deps.sh fuzz    build, and clang with libFuzzer and the sanitizers
+#   install-deps.sh bench   build, and what the benchmarks make their pictures with and compare
+#   install-deps.sh package build, and what makes a Debian package (make package)
+#
+# apt-get runs with --no-install-recommends, so every package is named, also the libraries that
+# a package only recommends (xfconf-query needs libxfconf-0-3). scripts/check-test-tools.sh
+# checks the test tier before the tests run.
 set -euo pipefail
-packages=(
+
+build=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libglib2.0-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev libfuzzer-14-dev
-    xvfb x11-xkb-utils xauth x11-utils x11-apps xdotool imagemagick libjpeg-turbo-progs
-    fonts-dejavu-core dbus dbus-daemon dbus-x11 dconf-cli dconf-service dconf-gsettings-backend
-    libglib2.0-bin gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
-    xfconf libxfconf-0-3 libxrandr-dev sway swaybg util-linux
+    qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
+    libgtest-dev libgmock-dev
+    qt6-declarative-dev # the Plasma script tests run the script in Qt's JavaScript engine
+)
+run=(
+    fonts-dejavu-core
+    xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
+)
+test=(
+    fonts-dejavu-core clang-format
+    xvfb x11-xkb-utils xdotool
+    dbus-daemon dbus-x11 dconf-service dconf-gsettings-backend libglib2.0-bin
+    gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
+    xfconf libxfconf-0-3 sway swaybg util-linux
+    desktop-file-utils appstream librsvg2-bin dpkg-dev binutils # install, package, login entry
+)
+fuzz=(clang libclang-rt-14-dev libfuzzer-14-dev)
+package=(dpkg-dev file)
+bench=(
+    fonts-dejavu-core xvfb x11-xkb-utils x11-utils imagemagick libjpeg-turbo-progs
+    time hyperfine python3 xwallpaper feh hsetroot
 )
 
-packages+=(desktop-file-utils appstream librsvg2-bin dpkg-dev) # install, package, login entry tests
-packages+=(qt6-declarative-dev) # the Plasma script tests run the script in Qt's JavaScript engine
+tier=${1:-build}
+case "$tier" in
+build) packages=("${build[@]}") ;;
+run) packages=("${build[@]}" "${run[@]}") ;;
+test) packages=("${build[@]}" "${test[@]}") ;;
+fuzz) packages=("${build[@]}" "${fuzz[@]}") ;;
+bench) packages=("${build[@]}" "${bench[@]}") ;;
+package) packages=("${build[@]}" "${package[@]}") ;;
+*)
+    echo "install-deps.sh: unknown tier '$tier' (build, run, test, fuzz, bench or package)" >&2
+    exit 2
+    ;;
+esac
 
-# Every program the tests start is named above, with the libraries that its package only
-# recommends (xfconf-query needs libxfconf-0-3): apt-get runs with --no-install-recommends.
-# scripts/check-test-tools.sh checks them before the tests run.
-if [ "${1:-}" = bench ]; then
-    packages+=(time hyperfine xwallpaper feh hsetroot python3)
-fi
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

@@ -110,8 +110,8 @@ TEST_P(GSettingsTest, TurnsAPlacementOfNoneIntoStretchedAndKeepsAnyOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsTest, testing::ValuesIn(kDesktops),
-                         [](const testing::TestParamInfo<Desktop>& info) {
-                             return std::string(info.param.backend);
+                         [](const testing::TestParamInfo<Desktop>& row) {
+                             return std::string(row.param.backend);
                          });
 
 TEST(GSettingsRefusalTest, AMissingSchemaIsRefusedCleanly) {

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Choice{"", "", false, false, "none", "none"},
                     Choice{"GNOME", "x11", false, true, "bogus",
                            "bogus"}), // left for the loader to refuse
-    [](const testing::TestParamInfo<Choice>& info) {
-        return "row" + std::to_string(info.index) + "_" + info.param.expected;
+    [](const testing::TestParamInfo<Choice>& row) {
+        return "row" + std::to_string(row.index) + "_" + row.param.expected;
     });
 
 TEST(WallpaperLoaderTest, EveryNameGivesItsBackend) {
