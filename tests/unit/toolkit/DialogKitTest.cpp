@@ -29,7 +29,8 @@ void PrintTo(const CharacterCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class CharacterTest : public ::testing::TestWithParam<CharacterCase> {};
+// Key events need the application: the keyboard they come from belongs to it.
+class CharacterTest : public WidgetTest, public ::testing::WithParamInterface<CharacterCase> {};
 
 TEST_P(CharacterTest, KeyPressTypesWhatAWindowSees) {
     const CharacterCase& c = GetParam();
@@ -68,7 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Letters are known by their key's place on the keyboard too, so that Ctrl+A is 65 on a
 // Cyrillic layout, where the key gives Qt the letter "Ф".
-TEST(VirtualKeyTest, LetterKeysByTheirPlace) {
+class VirtualKeyTest : public WidgetTest {};
+
+TEST_F(VirtualKeyTest, LetterKeysByTheirPlace) {
     const auto cyrillic = [](quint32 scanCode) {
         return QKeyEvent(QEvent::KeyPress, 0x0424, Qt::ControlModifier, scanCode, 0, 0,
                          QStringLiteral("\x01"));
