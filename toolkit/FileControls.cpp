@@ -1,100 +1,13 @@
 #include "toolkit/FileControls.h"
 
-#include "errors/Exception.h"
-
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
-#include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-QString FromLocal(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string ToLocal(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Enters `folder`, or throws EInOutError saying why not.
-void EnterFolder(const std::string& folder) {
-    if (::chdir(folder.c_str()) != 0)
-        throw EInOutError("Cannot open folder \"" + folder + "\". " + SystemErrorText(errno));
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// "*" any run of characters, "?" one character; letters compared without regard to case.
-bool MatchesMask(const char* name, const char* mask) {
-    for (; *mask != '\0'; ++mask, ++name) {
-        if (*mask == '*') {
-            for (const char* rest = name;; ++rest) {
-                if (MatchesMask(rest, mask + 1))
-                    return true;
-                if (*rest == '\0')
-                    return false;
-            }
-        }
-        if (*name == '\0' || (*mask != '?' && Lower(*mask) != Lower(*name)))
-            return false;
-    }
-    return *name == '\0';
-}
-
-std::vector<std::string> SplitMasks(const std::string& masks) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= masks.size()) {
-        const std::size_t end = std::min(masks.find(';', start), masks.size());
-        std::string part = masks.substr(start, end - start);
-        if (part == "*.*")
-            part = "*";
-        if (!part.empty())
-            parts.push_back(part);
-        start = end + 1;
-    }
-    return parts;
-}
-
-// Alphabetical order as the lists show it: letter case ignored, then the locale's order.
-void SortNames(std::vector<std::string>& names) {
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const QString left = FromLocal(a);
-        const QString right = FromLocal(b);
-        const int byText = QString::localeAwareCompare(left.toLower(), right.toLower());
-        return byText != 0 ? byText < 0 : a < b;
-    });
-}
-
-// The names of the entries of `folder` that `keep` accepts; hidden entries are left out.
-template <class Keep> std::vector<std::string> ListFolder(const std::string& folder, Keep keep) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string name = it->path().filename().native();
-        if (!name.empty() && name[0] != '.' && keep(*it, name))
-            names.push_back(name);
-    }
-    SortNames(names);
-    return names;
-}
 
 // Draws each folder indented by its depth, as the tree it is.
 constexpr int kLevelRole = Qt::UserRole + 1;
@@ -109,59 +22,7 @@ public:
     }
 };
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 } // namespace
-
-std::string CurrentDirectory() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (error)
-        throw EInOutError("Cannot read the current folder. " + error.message());
-    return current.native();
-}
-
-namespace {
-// Where a list starts: the current directory, or the root when it cannot be read.
-std::string StartFolder() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    return error ? std::string("/") : current.native();
-}
-} // namespace
-
-std::string AbsoluteFolder(const std::string& path) {
-    std::string absolute = path;
-    if (absolute.empty() || absolute[0] != '/')
-        absolute = JoinPath(CurrentDirectory(), absolute);
-    return ToLocal(QDir::cleanPath(FromLocal(absolute)));
-}
-
-std::string DriveOf(const std::string& path) {
-    std::string existing = path.empty() ? "/" : path;
-    while (!IsFolder(existing) && existing != "/") {
-        const std::size_t slash = existing.find_last_of('/');
-        existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
-    }
-    const QStorageInfo volume(FromLocal(existing));
-    if (!volume.isValid() || volume.rootPath().isEmpty())
-        return "/";
-    return ToLocal(volume.rootPath());
-}
-
-std::vector<std::string> MountedDrives() {
-    std::vector<std::string> drives;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const std::string root = ToLocal(volume.rootPath());
-        if (volume.isValid() && IsFolder(root) &&
-            std::find(drives.begin(), drives.end(), root) == drives.end())
-            drives.push_back(root);
-    }
-    std::sort(drives.begin(), drives.end());
-    return drives;
-}
 
 // The drive box.
 
@@ -201,8 +62,8 @@ void TDriveComboBox::FillItems() {
     clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const std::string& drive : MountedDrives()) {
-        const QStorageInfo volume(FromLocal(drive));
-        QString text = FromLocal(drive);
+        const QStorageInfo volume(DecodedName(drive));
+        QString text = DecodedName(drive);
         if (!volume.name().isEmpty())
             text += QStringLiteral("  [") + volume.name() + QStringLiteral("]");
         addItem(icon, text, QByteArray::fromStdString(drive));
@@ -214,7 +75,7 @@ void TDriveComboBox::SelectShownDrive() {
     const QSignalBlocker quiet(this);
     int index = findData(QByteArray::fromStdString(drive_));
     if (index < 0 && !drive_.empty()) {
-        addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), FromLocal(drive_),
+        addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), DecodedName(drive_),
                 QByteArray::fromStdString(drive_));
         index = count() - 1;
     }
@@ -224,7 +85,7 @@ void TDriveComboBox::SelectShownDrive() {
 // The folder list.
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : TControl<QListWidget>(parent) {
-    directory_ = StartFolder();
+    directory_ = CurrentDirectoryOrRoot();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setItemDelegate(new IndentedDelegate(this));
@@ -304,11 +165,11 @@ void TDirectoryListBox::ListEntries() {
     }
     const int currentRow = static_cast<int>(entryPaths_.size()) - 1;
     const int childLevel = static_cast<int>(levels.size());
-    for (const std::string& name : ListFolder(
-             directory_, [](const std::filesystem::directory_entry&entry, const std::string&) {
-                 std::error_code error;
-                 return entry.is_directory(error);
-             })) {
+    const auto isFolder = [](const std::filesystem::directory_entry& entry) {
+        std::error_code error;
+        return entry.is_directory(error);
+    };
+    for (const std::string& name : ListFolder(directory_, isFolder)) {
         entryPaths_.push_back(JoinPath(directory_, name));
         levels.push_back(childLevel);
     }
@@ -319,8 +180,8 @@ void TDirectoryListBox::ListEntries() {
     for (std::size_t i = 0; i < entryPaths_.size(); ++i) {
         const std::string& path = entryPaths_[i];
         const std::string name = i == 0 ? "/" : path.substr(path.find_last_of('/') + 1);
-        auto* entry =
-            new QListWidgetItem(static_cast<int>(i) <= currentRow ? open : closed, FromLocal(name));
+        auto* entry = new QListWidgetItem(static_cast<int>(i) <= currentRow ? open : closed,
+                                          DecodedName(name));
         entry->setData(kLevelRole, levels[i]);
         entry->setSizeHint(QSize(0, itemHeight_));
         addItem(entry);
@@ -352,7 +213,7 @@ void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* e) {
 // The file list.
 
 TFileListBox::TFileListBox(QWidget* parent) : TListBox(parent) {
-    directory_ = StartFolder();
+    directory_ = CurrentDirectoryOrRoot();
 }
 
 void TFileListBox::SetDirectory(const std::string& path) {
@@ -394,16 +255,9 @@ void TFileListBox::showEvent(QShowEvent* e) {
 
 void TFileListBox::ListFiles() {
     listed_ = true;
-    const std::vector<std::string> masks = SplitMasks(mask_);
-    const auto names = ListFolder(
-        directory_, [&](const std::filesystem::directory_entry& entry, const std::string& name) {
-            std::error_code error;
-            if (!entry.is_regular_file(error))
-                return false;
-            return std::any_of(masks.begin(), masks.end(), [&](const std::string& mask) {
-                return MatchesMask(name.c_str(), mask.c_str());
-            });
-        });
-    std::vector<std::string> items(names.begin(), names.end());
-    SetItems(items);
+    SetItems(ListFolder(directory_, [&](const std::filesystem::directory_entry& entry) {
+        std::error_code error;
+        return entry.is_regular_file(error) &&
+               MatchesAnyMask(entry.path().filename().native(), mask_);
+    }));
 }

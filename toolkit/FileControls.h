@@ -8,6 +8,7 @@
 // are listed only when the list is first shown or its items are asked for, so a window that
 // is created and never shown never reads a folder.
 
+#include "toolkit/FolderNames.h"
 #include "toolkit/ListBox.h"
 
 #include <QComboBox>
@@ -19,16 +20,6 @@
 
 class TDirectoryListBox;
 class TFileListBox;
-
-// The root of the mounted volume that holds `path` ("/" when nothing better is known).
-std::string DriveOf(const std::string& path);
-// The roots of the mounted volumes that are folders, sorted.
-std::vector<std::string> MountedDrives();
-// The process's current directory. Throws EInOutError when it cannot be read.
-std::string CurrentDirectory();
-// `path` made absolute against the current directory and cleaned of ".", ".." and doubled
-// separators; the root stays "/".
-std::string AbsoluteFolder(const std::string& path);
 
 class TDriveComboBox : public TControl<QComboBox> {
 public:

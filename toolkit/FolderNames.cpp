@@ -1,0 +1,140 @@
+#include "toolkit/FolderNames.h"
+
+#include "errors/Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStorageInfo>
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// One mask: "*" any run of characters, "?" one character.
+bool MatchesMask(const char* name, const char* mask) {
+    for (; *mask != '\0'; ++mask, ++name) {
+        if (*mask == '*') {
+            for (const char* rest = name;; ++rest) {
+                if (MatchesMask(rest, mask + 1))
+                    return true;
+                if (*rest == '\0')
+                    return false;
+            }
+        }
+        if (*name == '\0' || (*mask != '?' && Lower(*mask) != Lower(*name)))
+            return false;
+    }
+    return *name == '\0';
+}
+
+} // namespace
+
+QString DecodedName(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string EncodedName(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void EnterFolder(const std::string& folder) {
+    if (::chdir(folder.c_str()) != 0)
+        throw EInOutError("Cannot open folder \"" + folder + "\". " + SystemErrorText(errno));
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        throw EInOutError("Cannot read the current folder. " + error.message());
+    return current.native();
+}
+
+std::string CurrentDirectoryOrRoot() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string("/") : current.native();
+}
+
+std::string AbsoluteFolder(const std::string& path) {
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/')
+        absolute = JoinPath(CurrentDirectory(), absolute);
+    return EncodedName(QDir::cleanPath(DecodedName(absolute)));
+}
+
+std::string DriveOf(const std::string& path) {
+    std::string existing = path.empty() ? "/" : path;
+    while (!IsFolder(existing) && existing != "/") {
+        const std::size_t slash = existing.find_last_of('/');
+        existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
+    }
+    const QStorageInfo volume(DecodedName(existing));
+    if (!volume.isValid() || volume.rootPath().isEmpty())
+        return "/";
+    return EncodedName(volume.rootPath());
+}
+
+std::vector<std::string> MountedDrives() {
+    std::vector<std::string> drives;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const std::string root = EncodedName(volume.rootPath());
+        if (volume.isValid() && IsFolder(root) &&
+            std::find(drives.begin(), drives.end(), root) == drives.end())
+            drives.push_back(root);
+    }
+    std::sort(drives.begin(), drives.end());
+    return drives;
+}
+
+bool MatchesAnyMask(const std::string& name, const std::string& masks) {
+    std::size_t start = 0;
+    while (start <= masks.size()) {
+        const std::size_t end = std::min(masks.find(';', start), masks.size());
+        std::string mask = masks.substr(start, end - start);
+        if (mask == "*.*")
+            mask = "*";
+        if (!mask.empty() && MatchesMask(name.c_str(), mask.c_str()))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void SortNames(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int byText =
+            QString::localeAwareCompare(DecodedName(a).toLower(), DecodedName(b).toLower());
+        return byText != 0 ? byText < 0 : a < b;
+    });
+}
+
+std::vector<std::string>
+ListFolder(const std::string& folder,
+           const std::function<bool(const std::filesystem::directory_entry&)>& keep) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().native();
+        if (!name.empty() && name[0] != '.' && keep(*it))
+            names.push_back(std::move(name));
+    }
+    SortNames(names);
+    return names;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What the file controls know of paths, without any widget: file names as the file system
+// gives them (bytes) and as they are shown, joining and cleaning paths, the current folder,
+// drives (mounted volumes), mask matching and the order in which the lists show names.
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A name as the file system gives it (bytes), decoded for showing, and back.
+QString DecodedName(const std::string& bytes);
+std::string EncodedName(const QString& name);
+
+// `folder` and `name` joined with one "/" (none added after a folder that ends in one).
+std::string JoinPath(const std::string& folder, const std::string& name);
+// Whether `path` is a folder (links followed).
+bool IsFolder(const std::string& path);
+// Makes `folder` the process's current directory, or throws EInOutError saying why not.
+void EnterFolder(const std::string& folder);
+
+// The process's current directory. Throws EInOutError when it cannot be read.
+std::string CurrentDirectory();
+// The current directory, or the root when it cannot be read.
+std::string CurrentDirectoryOrRoot();
+// `path` made absolute against the current directory and cleaned of ".", ".." and doubled
+// separators; the root stays "/".
+std::string AbsoluteFolder(const std::string& path);
+
+// The root of the mounted volume that holds `path` ("/" when nothing better is known): the
+// longest mount root containing the nearest existing folder of the path.
+std::string DriveOf(const std::string& path);
+// The roots of the mounted volumes that are folders, sorted.
+std::vector<std::string> MountedDrives();
+
+// Whether `name` matches any of `masks`, separated by ";": "*" any run of characters, "?" one
+// character, letters without regard to ASCII case; "*.*" matches every name.
+bool MatchesAnyMask(const std::string& name, const std::string& masks);
+// Sorts names as the lists show them: letter case ignored, in the locale's order; names that
+// differ in case only, by their bytes.
+void SortNames(std::vector<std::string>& names);
+// The names of the entries of `folder` that `keep` accepts, sorted; hidden entries (names that
+// start with ".") are left out. A folder that cannot be read lists what was read of it.
+std::vector<std::string>
+ListFolder(const std::string& folder,
+           const std::function<bool(const std::filesystem::directory_entry&)>& keep);
