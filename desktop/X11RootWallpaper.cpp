@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -58,8 +59,10 @@ private:
     int (*previous_)(Display*, XErrorEvent*) = nullptr;
 };
 
-// The monitors' rectangles on the root window, the primary one first; the whole root window
-// when the server reports none.
+// The monitors' rectangles on the root window, the primary one last (the first one listed when
+// none is marked, as for the screen size), so that where monitors overlap the primary one shows
+// its own picture; the whole root window when the server reports none. A monitor that reaches
+// past the root window is kept, to be drawn clipped.
 std::vector<QRect> Monitors(Display* display, Window root, int rootWidth, int rootHeight) {
     std::vector<QRect> monitors;
 #ifdef TESSALY_HAVE_XRANDR
@@ -68,16 +71,22 @@ std::vector<QRect> Monitors(Display* display, Window root, int rootWidth, int ro
         XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
         int count = 0;
         XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
+        int primary = 0;
+        for (int i = 0; info && i < count; ++i)
+            if (info[i].primary)
+                primary = i;
+        std::optional<QRect> last;
         for (int i = 0; info && i < count; ++i) {
             const QRect rect(info[i].x, info[i].y, info[i].width, info[i].height);
-            const QRect visible = rect & QRect(0, 0, rootWidth, rootHeight);
-            if (visible.isEmpty() || visible != rect)
+            if ((rect & QRect(0, 0, rootWidth, rootHeight)).isEmpty())
                 continue;
-            if (info[i].primary)
-                monitors.insert(monitors.begin(), rect);
+            if (i == primary)
+                last = rect;
             else
                 monitors.push_back(rect);
         }
+        if (last)
+            monitors.push_back(*last);
         if (info)
             XRRFreeMonitors(info);
     }
@@ -395,7 +404,8 @@ private:
     const PixelConverter& converter_;
 };
 
-// Fills the pixmap: the bitmap on every monitor, black where no monitor shows. A monitor of the
+// Fills the pixmap: the bitmap stretched to each monitor's own size, in the order given (the
+// primary monitor last), clipped to the root window, black where no monitor shows. A monitor of the
 // bitmap's size on a server that takes the bitmap's pixels gets the file's rows as they are;
 // the others get the decoded picture, stretched and converted.
 const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByteArray& file,
@@ -409,10 +419,15 @@ const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByte
     }
     const BitmapRows rows(file);
     const bool direct = ServerTakesBitmapPixels(display, screen);
+    const QRect whole(0, 0, rootWidth, rootHeight);
     for (auto monitor = monitors.begin(); monitor != monitors.end(); ++monitor) {
-        // A monitor of a size already drawn gets a copy made by the server.
-        const auto same = std::find_if(monitors.begin(), monitor,
-                                       [&](const QRect& m) { return m.size() == monitor->size(); });
+        // A monitor of a size already drawn gets a copy made by the server, from one that lies
+        // wholly on the root window and that no monitor drawn since has drawn over.
+        const auto same = std::find_if(monitors.begin(), monitor, [&](const QRect& m) {
+            return m.size() == monitor->size() && whole.contains(m) &&
+                   std::none_of(&m + 1, &*monitor,
+                                [&](const QRect& later) { return later.intersects(m); });
+        });
         if (same != monitor) {
             XCopyArea(display, pixmap, pixmap, gc, same->x(), same->y(),
                       static_cast<unsigned>(monitor->width()),

@@ -9,6 +9,7 @@ tools=$(cat <<'EOF'
 Xvfb                                    xvfb                X11 tests
 xkbcomp                                 x11-xkb-utils       Xvfb, for its keymap
 xdotool                                 xdotool             window tests under Xvfb
+xrandr                                  x11-xserver-utils   monitor tests, to split the screen
 dbus-daemon                             dbus-daemon         the private session bus
 gsettings                               libglib2.0-bin      GSettings tests
 gdbus                                   libglib2.0-bin      the Plasma stand-in test

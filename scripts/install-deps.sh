@@ -25,7 +25,7 @@ run=(
 )
 test=(
     fonts-dejavu-core clang-format
-    xvfb x11-xkb-utils xdotool
+    xvfb x11-xkb-utils xdotool x11-xserver-utils # xrandr, for the monitors of the screen
     dbus-daemon dbus-x11 dconf-service dconf-gsettings-backend libglib2.0-bin
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
     xfconf libxfconf-0-3 sway swaybg util-linux
