@@ -62,6 +62,16 @@ const std::vector<Layout>& Layouts() {
          {{"PROJ", {0, 0, 800, 600}}, {"MAIN", {0, 0, 1280, 1024}}, {"SIDE", {1300, 0, 800, 600}}},
          1,
          1},
+        // Two mirrors of different sizes over one corner, and a monitor of the smaller one's
+        // size below them: the server lists them in this order after the primary one, so the
+        // larger mirror is drawn over the smaller one before the third is drawn.
+        {"TwoMirrorsAndOneOfTheirSize",
+         {{"PROJ", {0, 0, 800, 600}},
+          {"TV", {0, 0, 1024, 768}},
+          {"BELOW", {0, 700, 800, 600}},
+          {"MAIN", {1200, 0, 1152, 864}}},
+         3,
+         3},
         // A monitor that reaches past the root window is drawn as far as the root goes.
         {"OneReachesPastTheRoot",
          {{"MAIN", {0, 0, 1024, 768}}, {"EDGE", {2000, 900, 800, 600}}},
@@ -113,21 +123,15 @@ std::vector<int> Candidates(int d, int source, int destination) {
     return {static_cast<int>(edge), static_cast<int>(centre)};
 }
 
-// How many pixels of `part` of the root (in root coordinates, inside `monitor`) do not show the
-// bitmap stretched over `monitor`; exactly, pixel for pixel, when the monitor has the bitmap's
-// size.
-int WrongPixels(const QImage& root, const QImage& bitmap, const QRect& monitor, const QRect& part) {
-    int wrong = 0;
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        for (int x = part.left(); x <= part.right(); ++x) {
-            const QRgb shown = root.pixel(x, y);
-            bool found = false;
-            for (const int sx : Candidates(x - monitor.x(), bitmap.width(), monitor.width()))
-                for (const int sy : Candidates(y - monitor.y(), bitmap.height(), monitor.height()))
-                    found = found || bitmap.pixel(sx, sy) == shown;
-            wrong += !found;
-        }
-    return wrong;
+// Whether the root shows at `at` (in root coordinates, inside `monitor`) the bitmap stretched
+// over `monitor`.
+bool Shows(const QImage& root, const QImage& bitmap, const QRect& monitor, QPoint at) {
+    const QRgb shown = root.pixel(at);
+    for (const int sx : Candidates(at.x() - monitor.x(), bitmap.width(), monitor.width()))
+        for (const int sy : Candidates(at.y() - monitor.y(), bitmap.height(), monitor.height()))
+            if (bitmap.pixel(sx, sy) == shown)
+                return true;
+    return false;
 }
 
 class MonitorsE2eTest : public ::testing::TestWithParam<Layout> {
@@ -232,28 +236,29 @@ TEST_P(MonitorsE2eTest, EveryMonitorShowsTheWallpaperAtItsOwnSize) {
                 root.pixel(x, y) != bitmap.pixel(x - Primary().rect.x(), y - Primary().rect.y());
     EXPECT_EQ(differ, 0) << "on the primary monitor " << Primary().name;
 
-    // The others, outside the primary monitor: the bitmap at their size.
+    // The others, where no other monitor shows: the bitmap at their size.
     for (const Monitor& monitor : GetParam().monitors) {
-        if (Primary().rect.contains(monitor.rect))
-            continue; // a mirror of part of the primary monitor shows the primary's picture
-        const QRect shown = monitor.rect & whole;
-        // Rows above, below, left of and right of the primary monitor's rectangle.
-        const QRect cover = Primary().rect;
-        const std::vector<QRect> parts = {
-            QRect(QPoint(shown.left(), shown.top()), QPoint(shown.right(), cover.top() - 1)),
-            QRect(QPoint(shown.left(), cover.bottom() + 1), QPoint(shown.right(), shown.bottom())),
-            QRect(QPoint(shown.left(), cover.top()), QPoint(cover.left() - 1, cover.bottom())),
-            QRect(QPoint(cover.right() + 1, cover.top()), QPoint(shown.right(), cover.bottom())),
+        if (&monitor == &Primary())
+            continue;
+        const auto coveredElsewhere = [&](int x, int y) {
+            for (const Monitor& another : GetParam().monitors)
+                if (&another != &monitor && another.rect.contains(x, y))
+                    return true;
+            return false;
         };
+        const QRect shown = monitor.rect & whole;
         int wrong = 0, checked = 0;
-        for (const QRect& part : parts) {
-            const QRect inside = part & shown;
-            if (inside.isEmpty())
-                continue;
-            checked += inside.width() * inside.height();
-            wrong += WrongPixels(root, bitmap, monitor.rect, inside);
-        }
-        EXPECT_GT(checked, 0) << monitor.name;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+                if (coveredElsewhere(x, y))
+                    continue;
+                ++checked;
+                wrong += !Shows(root, bitmap, monitor.rect, {x, y});
+            }
+        bool mirror = false; // wholly inside another monitor, so nothing of its own is seen
+        for (const Monitor& another : GetParam().monitors)
+            mirror = mirror || (&another != &monitor && another.rect.contains(monitor.rect));
+        EXPECT_TRUE(mirror || checked > 0) << monitor.name;
         EXPECT_EQ(wrong, 0) << "on " << monitor.name << ", of " << checked;
     }
 
