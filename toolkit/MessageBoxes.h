@@ -1,9 +1,9 @@
 #pragma once
 // The one way the program shows a message box. The program installs the real boxes; tests
-// install a recorder that answers at once, so no test ever waits for a user.
+// install a recorder that answers at once (tests/ui/support/RecordingMessageBoxes.h), so no
+// test ever waits for a user.
 
 #include <string>
-#include <vector>
 
 enum class MessageKind {
     Information, // caption "Information", information icon
@@ -23,22 +23,6 @@ public:
 class QtMessageBoxes : public MessageBoxes {
 public:
     void Show(MessageKind kind, const std::string& caption, const std::string& text) override;
-};
-
-// Remembers every box it is asked to show and closes it at once.
-class RecordingMessageBoxes : public MessageBoxes {
-public:
-    struct Shown {
-        MessageKind kind;
-        std::string caption;
-        std::string text;
-    };
-
-    void Show(MessageKind kind, const std::string& caption, const std::string& text) override {
-        shown.push_back({kind, caption, text});
-    }
-
-    std::vector<Shown> shown;
 };
 
 // The text as a box shows it: each carriage return becomes a line break.
