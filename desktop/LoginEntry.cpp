@@ -1,6 +1,7 @@
 #include "desktop/LoginEntry.h"
 
 #include "desktop/DesktopEntryText.h"
+#include "desktop/UserFolders.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,14 +48,6 @@ bool IsOurs(const std::string& text, const std::string& programPath) {
     const auto arguments = ExecArguments(exec->second);
     return arguments && arguments->size() == 2 && (*arguments)[1] == "/s" &&
            (*arguments)[0].starts_with('/') && FileName((*arguments)[0]) == FileName(programPath);
-}
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
 std::string ErrorText(const std::error_code& error) {

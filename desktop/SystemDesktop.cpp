@@ -1,5 +1,7 @@
 #include "desktop/Desktop.h"
+
 #include "desktop/ScreenInfo.h"
+#include "desktop/UserFolders.h"
 #include "desktop/WallpaperBackend.h"
 #include "errors/Exception.h"
 
@@ -10,18 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
-
-std::string HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    const passwd* entry = getpwuid(getuid());
-    return entry && entry->pw_dir ? entry->pw_dir : "";
-}
 
 class SystemDesktop : public Desktop {
 public:
