@@ -23,13 +23,6 @@
 
 namespace {
 
-std::string TakeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    return read.str();
-}
-
 // Shows `form` modally, runs `action` once it is up, and closes it afterwards if the action
 // left it open; the modal result.
 TModalResult RunModal(TForm& form, const std::function<void()>& action) {

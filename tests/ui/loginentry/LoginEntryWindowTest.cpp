@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string TakeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    return read.str();
-}
-
 // Shows the dialog modally, runs `action` once it is up, and closes it if the action did not.
 void RunModal(TForm& form, const std::function<void()>& action) {
     QTimer::singleShot(0, &form, [&] {

@@ -18,13 +18,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string TakeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    return read.str();
-}
-
 // The settings file's lines without line ends and empty lines.
 Lines FileLines(const std::string& path) {
     std::istringstream text(TakeFile(path));
