@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -148,10 +149,13 @@ void TForm::changeEvent(QEvent* e) {
 }
 
 TButton* TForm::FindButton(const std::function<bool(const TButton&)>& matches) const {
-    for (TButton* button : findChildren<TButton*>())
-        if (button->window() == this && button->isVisible() && button->isEnabled() &&
+    // TButton declares no meta object of its own, so it is told from other push buttons here.
+    for (QPushButton* child : findChildren<QPushButton*>()) {
+        auto* button = dynamic_cast<TButton*>(child);
+        if (button && button->window() == this && button->isVisible() && button->isEnabled() &&
             matches(*button))
             return button;
+    }
     return nullptr;
 }
 
