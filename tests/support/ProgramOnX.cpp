@@ -53,3 +53,19 @@ void ProgramOnX::PressReturnIn(const QString& window) const {
     Xdotool({"windowfocus", "--sync", window});
     Xdotool({"key", "--clearmodifiers", "Return"});
 }
+
+void ProgramOnX::ClickIn(const QString& window, int x, int y, int button) const {
+    Xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click",
+             QString::number(button)});
+}
+
+QString ProgramOnX::WaitForName(const QString& window, const QString& expected, int seconds) const {
+    QString name;
+    for (int i = 0; i < seconds * 10; ++i) {
+        name = Xdotool({"getwindowname", window});
+        if (name == expected)
+            break;
+        QThread::msleep(100);
+    }
+    return name;
+}

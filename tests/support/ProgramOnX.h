@@ -31,6 +31,11 @@ public:
     QString WaitForWindow(const QString& pattern, int seconds = 10) const;
     // Gives `window` the keyboard focus and presses Return in it.
     void PressReturnIn(const QString& window) const;
+    // Clicks mouse `button` at (x, y) of `window`: without a window manager the X window is the
+    // client area, so these are client coordinates.
+    void ClickIn(const QString& window, int x, int y, int button = 1) const;
+    // Reads the name of `window` until it is `expected`, for up to `seconds`; the name last read.
+    QString WaitForName(const QString& window, const QString& expected, int seconds = 10) const;
 
 private:
     XvfbServer xvfb_;

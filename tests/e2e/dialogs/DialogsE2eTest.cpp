@@ -14,6 +14,7 @@
 #include "tests/e2e/dialogs/WindowPicture.h"
 #include "tests/support/CloseRequest.h"
 #include "tests/support/ProgramOnX.h"
+#include "tests/support/WindowAssertions.h"
 
 #include <QImage>
 #include <QProcess>
@@ -162,8 +163,7 @@ protected:
     }
 
     void Click(const QString& target, QPoint at, int button = 1) {
-        Xdotool({"mousemove", "--window", target, QString::number(at.x()), QString::number(at.y()),
-                 "click", QString::number(button)});
+        run.ClickIn(target, at.x(), at.y(), button);
     }
     // Gives `target` the keyboard, as a window manager would on a click on its frame, and
     // presses `key` in it.
@@ -212,15 +212,7 @@ protected:
     }
     // Whether the main window's caption comes to read `expected` within 10 seconds.
     ::testing::AssertionResult CaptionBecomes(const QString& expected) {
-        QString caption;
-        for (int i = 0; i < 100; ++i) {
-            caption = Xdotool({"getwindowname", window});
-            if (caption == expected)
-                return ::testing::AssertionSuccess();
-            QThread::msleep(100);
-        }
-        return ::testing::AssertionFailure() << "the caption reads \"" << caption.toStdString()
-                                             << "\", not \"" << expected.toStdString() << "\"";
+        return WindowNameBecomes(run, window, expected);
     }
 
     // The program's window, other than the main window, that covers the whole screen from its

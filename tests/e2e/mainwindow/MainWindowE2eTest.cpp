@@ -7,6 +7,7 @@
 // while it previews a picture and while it shows the ERROR picture.
 
 #include "tests/support/ProgramOnX.h"
+#include "tests/support/WindowAssertions.h"
 
 #include <QProcess>
 #include <QThread>
@@ -99,25 +100,14 @@ protected:
         Xdotool({"windowfocus", "--sync", window});
     }
 
-    void Click(Point at) {
-        Xdotool({"mousemove", "--window", window, QString::number(at.x), QString::number(at.y),
-                 "click", "1"});
-    }
+    void Click(Point at) { run.ClickIn(window, at.x, at.y); }
     void CtrlClick(Point at) {
         Xdotool({"mousemove", "--window", window, QString::number(at.x), QString::number(at.y),
                  "keydown", "ctrl", "click", "1", "keyup", "ctrl"});
     }
     // Whether the window's caption comes to read `expected` within 10 seconds.
     ::testing::AssertionResult CaptionBecomes(const QString& expected) {
-        QString caption;
-        for (int i = 0; i < 100; ++i) {
-            caption = Xdotool({"getwindowname", window});
-            if (caption == expected)
-                return ::testing::AssertionSuccess();
-            QThread::msleep(100);
-        }
-        return ::testing::AssertionFailure() << "the caption reads \"" << caption.toStdString()
-                                             << "\", not \"" << expected.toStdString() << "\"";
+        return WindowNameBecomes(run, window, expected);
     }
     // The caption of a previewed picture in the pictures folder.
     QString PreviewOf(const std::string& name, int width, int height) const {
