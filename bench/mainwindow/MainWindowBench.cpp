@@ -12,6 +12,7 @@
 // Everything is made in a temporary folder that is removed at the end.
 
 #include "MainF/MainForm.h"
+#include "bench/BenchSupport.h"
 #include "desktop/Desktop.h"
 #include "toolkit/Application.h"
 
@@ -19,21 +20,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <unistd.h>
+
+using bench::Clock;
+using bench::MillisecondsSince;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A desktop that changes nothing: the window's events need none of its services.
 class QuietDesktop : public Desktop {
@@ -47,25 +41,6 @@ public:
     void OpenUrl(const std::string&) override {}
 };
 
-std::string TakeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    return read.str();
-}
-
-// Writes `text` to a new file and flushes it to the disk.
-double PlainWriteMilliseconds(const std::string& path, const std::string& text) {
-    const auto start = Clock::now();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::fsync(fd) != 0)
-        std::fprintf(stderr, "plain write to %s failed\n", path.c_str());
-    if (fd >= 0)
-        ::close(fd);
-    return MillisecondsSince(start);
-}
-
 void MakeFolderOfPictures(const std::string& folder, int files) {
     std::filesystem::create_directories(folder);
     for (int i = 0; i < files; ++i) {
@@ -73,13 +48,6 @@ void MakeFolderOfPictures(const std::string& folder, int files) {
         std::snprintf(name, sizeof name, "/holiday-%05d.jpg", i);
         std::ofstream(folder + name) << "x";
     }
-}
-
-void WriteSettings(const std::string& path, const std::string& folder, int entries) {
-    std::ofstream file(path, std::ios::binary);
-    file << "[Date Last Change]\n0=00.00.0000\n[system]\npath=" << folder << "\n[File Path]\n";
-    for (int i = 0; i < entries; ++i)
-        file << i << "=/home/someone/Pictures/Holidays 2026/holiday-" << i << ".jpg\n";
 }
 
 int RowOf(const TListBox& list, const std::string& text) {
@@ -110,7 +78,8 @@ int main(int argc, char** argv) {
     const std::string many = work + "/many";
     MakeFolderOfPictures(many, files);
     const std::string settings = work + "/ozri.ini";
-    WriteSettings(settings, picture.absolutePath().toStdString(), entries);
+    std::ofstream(settings, std::ios::binary)
+        << bench::SettingsText(picture.absolutePath().toStdString(), entries);
     std::filesystem::current_path(work);
 
     QuietDesktop desktop;
@@ -148,7 +117,8 @@ int main(int argc, char** argv) {
     start = Clock::now();
     form.close();
     const double close = MillisecondsSince(start);
-    const double plain = PlainWriteMilliseconds(work + "/plain.ini", TakeFile(settings));
+    const double plain =
+        bench::PlainWriteMilliseconds(work + "/plain.ini", bench::TakeFile(settings));
 
     std::printf("listed %d files; caption \"%s\"\n", listed, form.Caption().c_str());
     std::printf("list_ms %.1f preview_ms %.1f save_ms %.1f close_ms %.1f plain_ms %.1f\n", list,

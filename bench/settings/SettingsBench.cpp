@@ -6,51 +6,25 @@
 //
 // Prints, per list length, the median time of WriteString on the file and of the plain write.
 
+#include "bench/BenchSupport.h"
 #include "settings/IniFile.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+using bench::Clock;
+using bench::MillisecondsSince;
+
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-std::string SettingsText(int entries) {
-    std::ostringstream text;
-    text << "[Date Last Change]\n0=00.00.0000\n[system]\npath=/home/someone/Pictures\n"
-         << "[File Path]\n";
-    for (int i = 0; i < entries; ++i)
-        text << i << "=/home/someone/Pictures/Holidays 2026/holiday-" << i << ".jpg\n";
-    return text.str();
-}
-
-double PlainWrite(const std::string& path, const std::string& text) {
-    const auto start = Clock::now();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
-        ::fsync(fd) != 0)
-        std::fprintf(stderr, "plain write to %s failed\n", path.c_str());
-    if (fd >= 0)
-        ::close(fd);
-    return MillisecondsSince(start);
 }
 
 } // namespace
@@ -62,7 +36,8 @@ int main(int argc, char** argv) {
     const std::string plain = folder.path().toStdString() + "/plain.ini";
     std::printf("%-10s %14s %14s %8s\n", "entries", "write (ms)", "plain (ms)", "ratio");
     for (const int entries : {10, 1000, 10000}) {
-        std::ofstream(settings, std::ios::binary) << SettingsText(entries);
+        std::ofstream(settings, std::ios::binary)
+            << bench::SettingsText("/home/someone/Pictures", entries);
         std::vector<double> writes;
         std::vector<double> plains;
         for (int run = 0; run < runs; ++run) {
@@ -71,9 +46,7 @@ int main(int argc, char** argv) {
             TIniFile(settings).WriteString("system", "path",
                                            "/home/someone/" + std::to_string(run));
             writes.push_back(MillisecondsSince(start));
-            std::ifstream file(settings, std::ios::binary);
-            const std::string text{std::istreambuf_iterator<char>(file), {}};
-            plains.push_back(PlainWrite(plain, text));
+            plains.push_back(bench::PlainWriteMilliseconds(plain, bench::TakeFile(settings)));
         }
         const double write = Median(writes);
         const double reference = Median(plains);
