@@ -10,6 +10,8 @@
 #
 #   scripts/bench-graphics.sh [build dir]      RUNS=<n> sets the runs per case (default 5)
 set -euo pipefail
+# shellcheck source=photo.sh
+source "$(dirname "$0")/photo.sh"
 
 build=${1:-build}
 runs=${RUNS:-5}
@@ -26,10 +28,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "Making the test pictures in $work ..."
-# A smooth fractal enlarged to full size, with some fine noise so that it compresses like a
-# photograph rather than like a gradient.
-convert -seed 3 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
-    -seed 4 -attenuate 0.25 +noise Gaussian -quality 90 "$work/picture.jpg"
+photo_jpeg 6000 4000 "$work/picture.jpg"
 convert "$work/picture.jpg" -type TrueColor BMP3:"$work/picture.bmp"
 printf 'JPEG: %s bytes (%s); BMP: %s bytes\n' "$(stat -c %s "$work/picture.jpg")" \
     "$(identify -format '%wx%h, sampling %[jpeg:sampling-factor]' "$work/picture.jpg")" \

@@ -6,6 +6,8 @@
 #
 #   scripts/bench-mainwindow.sh [build dir]
 set -euo pipefail
+# shellcheck source=photo.sh
+source "$(dirname "$0")/photo.sh"
 
 build=${1:-build}
 runs=${RUNS:-5}
@@ -20,8 +22,7 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-convert -seed 3 -size 1500x1000 plasma:fractal -resize '6000x4000!' \
-    -seed 4 -attenuate 0.25 +noise Gaussian -quality 90 "$work/picture.jpg"
+photo_jpeg 6000 4000 "$work/picture.jpg"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { grep -o "$1 [0-9.]*" "$work/out" | cut -d' ' -f2; }
