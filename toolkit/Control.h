@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QString>
 #include <QToolTip>
 #include <QWidget>
@@ -105,4 +106,26 @@ private:
     std::string hint_;
     bool showHint_ = false;
     std::set<quint64> pressedKeys_;
+};
+
+// A control that takes clicks: the left button pressed on it and released over it fires
+// OnClick; the other buttons do nothing.
+template <class Widget> class TClickControl : public TControl<Widget> {
+public:
+    using TControl<Widget>::TControl;
+
+    TNotifyEvent OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { pressed_ = e->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool click =
+            pressed_ && e->button() == Qt::LeftButton && this->rect().contains(e->pos());
+        pressed_ = false;
+        if (click && OnClick)
+            Guarded([&] { OnClick(this); });
+    }
+
+private:
+    bool pressed_ = false;
 };

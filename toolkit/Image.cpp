@@ -1,11 +1,10 @@
 #include "toolkit/Image.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <exception>
 
-TImage::TImage(QWidget* parent) : TControl<QWidget>(parent) {
+TImage::TImage(QWidget* parent) : TClickControl<QWidget>(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -71,17 +70,6 @@ void TImage::paintEvent(QPaintEvent*) {
 }
 
 void TImage::resizeEvent(QResizeEvent* e) {
-    TControl<QWidget>::resizeEvent(e);
+    TClickControl<QWidget>::resizeEvent(e);
     drawn_ = false;
-}
-
-void TImage::mousePressEvent(QMouseEvent* e) {
-    pressed_ = e->button() == Qt::LeftButton;
-}
-
-void TImage::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->pos());
-    pressed_ = false;
-    if (click && OnClick)
-        Guarded([&] { OnClick(this); });
 }

@@ -14,7 +14,7 @@
 
 #include <QImage>
 
-class TImage : public TControl<QWidget> {
+class TImage : public TClickControl<QWidget> {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
@@ -35,13 +35,9 @@ public:
     // The control's drawing as it is shown, drawn now if it is not drawn yet.
     const QImage& Drawing();
 
-    TNotifyEvent OnClick;
-
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     void Draw();
@@ -50,6 +46,5 @@ private:
     QImage drawing_;
     bool drawn_ = false;
     bool stretch_ = false;
-    bool pressed_ = false;
     int displayBits_ = 32;
 };

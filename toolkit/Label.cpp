@@ -1,8 +1,6 @@
 #include "toolkit/Label.h"
 
-#include <QMouseEvent>
-
-TLabel::TLabel(QWidget* parent) : TControl<QLabel>(parent) {
+TLabel::TLabel(QWidget* parent) : TClickControl<QLabel>(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextFormat(Qt::PlainText);
     setAutoFillBackground(false);
@@ -36,15 +34,4 @@ void TLabel::SetHandPointer(bool hand) {
 
 void TLabel::FitText() {
     resize(sizeHint());
-}
-
-void TLabel::mousePressEvent(QMouseEvent* e) {
-    pressed_ = e->button() == Qt::LeftButton;
-}
-
-void TLabel::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->pos());
-    pressed_ = false;
-    if (click && OnClick)
-        Guarded([&] { OnClick(this); });
 }

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <string>
 
-class TLabel : public TControl<QLabel> {
+class TLabel : public TClickControl<QLabel> {
 public:
     explicit TLabel(QWidget* parent = nullptr);
 
@@ -22,14 +22,6 @@ public:
     // The hand pointer while the mouse is over the label, as over a link.
     void SetHandPointer(bool hand);
 
-    TNotifyEvent OnClick;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-
 private:
     void FitText();
-
-    bool pressed_ = false;
 };
