@@ -4,6 +4,7 @@
 
 #include "graphics/Stretch.h"
 #include "tests/support/ProgramOnX.h"
+#include "tests/support/RootProperty.h"
 
 #include <QDate>
 #include <QImage>
@@ -72,23 +73,7 @@ public:
             XCloseDisplay(display_);
     }
 
-    Pixmap Property(const char* name) const {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        Pixmap id = 0;
-        const Atom atom = XInternAtom(display_, name, True);
-        if (atom == None) // nobody has ever set it
-            return 0;
-        if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom, 0, 1, False, XA_PIXMAP,
-                               &type, &format, &items, &after, &data) == Success &&
-            data && items == 1)
-            std::memcpy(&id, data, sizeof id);
-        if (data)
-            XFree(data);
-        return id;
-    }
+    Pixmap Property(const char* name) const { return RootPixmapProperty(display_, name); }
 
     QImage Read() const {
         const Window root = DefaultRootWindow(display_);

@@ -1,6 +1,7 @@
 #include "desktop/Desktop.h"
 #include "desktop/X11RootWallpaper.h"
 #include "tests/e2e/desktop/TestBitmap.h"
+#include "tests/support/RootProperty.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QDir>
@@ -80,23 +81,7 @@ protected:
         return QFile::encodeName(path).toStdString();
     }
 
-    Pixmap Property(const char* name) {
-        const Atom atom = XInternAtom(display_, name, True);
-        if (atom == 0)
-            return 0;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        Pixmap value = 0;
-        if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom, 0, 1, False, XA_PIXMAP,
-                               &type, &format, &items, &after, &data) == Success &&
-            items == 1)
-            value = *reinterpret_cast<Pixmap*>(data);
-        if (data)
-            XFree(data);
-        return value;
-    }
+    Pixmap Property(const char* name) { return RootPixmapProperty(display_, name); }
 
     // Whether the pixmap exists on the server. Asked from inside the backend's work too, so the
     // error that a freed pixmap gives is caught here and not by the backend's own handler.

@@ -7,6 +7,7 @@
 #include "tests/e2e/desktop/ProcessTree.h"
 #include "tests/support/CloseRequest.h"
 #include "tests/support/ProgramOnX.h"
+#include "tests/support/RootProperty.h"
 
 #include <QFile>
 #include <QImage>
@@ -66,19 +67,7 @@ protected:
         Display* display = XOpenDisplay(run.Server().Display().toLocal8Bit().constData());
         if (!display)
             return 0;
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        Pixmap pixmap = 0;
-        const Atom atom = XInternAtom(display, name, True);
-        if (atom != 0 &&
-            XGetWindowProperty(display, DefaultRootWindow(display), atom, 0, 1, False, XA_PIXMAP,
-                               &type, &format, &items, &after, &data) == Success &&
-            items == 1 && data)
-            pixmap = *reinterpret_cast<Pixmap*>(data);
-        if (data)
-            XFree(data);
+        const Pixmap pixmap = RootPixmapProperty(display, name);
         XCloseDisplay(display);
         return pixmap;
     }
