@@ -7,6 +7,7 @@
 #include "desktop/LoginEntry.h"
 #include "settings/IniFile.h"
 #include "tests/ui/support/FakeDesktop.h"
+#include "tests/ui/support/Modal.h"
 #include "tests/ui/support/WidgetTest.h"
 
 #include <QRadioButton>
@@ -16,17 +17,6 @@
 #include <sstream>
 
 namespace {
-
-// Shows the dialog modally, runs `action` once it is up, and closes it if the action did not.
-void RunModal(TForm& form, const std::function<void()>& action) {
-    QTimer::singleShot(0, &form, [&] {
-        (void)QTest::qWaitForWindowExposed(&form);
-        action();
-        if (form.isVisible())
-            QTimer::singleShot(0, &form, [&] { form.close(); });
-    });
-    form.ShowModal();
-}
 
 class LoginEntryWindowTest : public WidgetTest {
 protected:
