@@ -9,7 +9,7 @@
 
 // Shows `form` modally, runs `action` once it is up, and closes it afterwards if the action
 // left it open; the modal result.
-TModalResult RunModal(TForm& form, const std::function<void()>& action) {
+inline TModalResult RunModal(TForm& form, const std::function<void()>& action) {
     QTimer::singleShot(0, &form, [&] {
         (void)QTest::qWaitForWindowExposed(&form);
         action();
