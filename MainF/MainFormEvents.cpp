@@ -208,10 +208,12 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 void TMainForm::SaveListAndFolder() {
     const std::vector<std::string>& entries = FL->Items();
     const std::string folder = DirList->Directory();
-    TIniFile settings(SettingsPath());
-    settings.Update([&](TProfileDocument& file) {
+    bool automaticChange = false;
+    TIniFile(SettingsPath()).Update([&](TProfileDocument& file) {
         file.ReplaceSectionWithList(kListSection, entries);
         file.SetValue("system", "path", folder);
+        // The option as the file holds it, read from the text in hand rather than again.
+        automaticChange = StrToIntDef(file.Value("Load", "Start").value_or(""), 0) == 0;
     });
-    KeepLoginEntryInStep(settings.ReadInteger("Load", "Start", 0) == 0, entries.size(), WorkDir);
+    KeepLoginEntryInStep(automaticChange, entries.size(), WorkDir);
 }

@@ -109,8 +109,8 @@ void TOptionsForm::OKClick(QObject*) {
         settings.WriteString("RunTime", "Run", std::to_string(RGLoad->ItemIndex()));
         settings.WriteString("Set of Change", "Change", std::to_string(RGNum->ItemIndex()));
         settings.WriteString("system", "Language", std::to_string(Language->ItemIndex()));
-        KeepLoginEntryInStep(settings.ReadInteger("Load", "Start", 0) == 0,
-                             StoredListLength(settings), workDir_);
+        // "0", just written for the first item, is automatic change on.
+        KeepLoginEntryInStep(RGEnabled->ItemIndex() == 0, StoredListLength(settings), workDir_);
     }
     if (LangChanged)
         Application().ShowMessage(MessageKind::Information,
