@@ -19,7 +19,13 @@ class SystemDesktop : public Desktop {
 public:
     std::string SystemDirectory() override { return DataDirectory(); }
     QSize ScreenSize() override { return PrimaryScreenSize(); }
-    int ScreenBitsPerPixel() override { return BitsPerPixelOfDepth(PrimaryScreenDepth()); }
+    // The depth is asked of the display once: the main window's preview and the wallpaper
+    // bitmap both need it, and each question costs a connection to the display.
+    int ScreenBitsPerPixel() override {
+        if (bitsPerPixel_ == 0)
+            bitsPerPixel_ = BitsPerPixelOfDepth(PrimaryScreenDepth());
+        return bitsPerPixel_;
+    }
 
     std::uint32_t PerformanceCounter() override {
         const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -41,6 +47,9 @@ public:
         // An address without a scheme, as "www.example.org", is a web address.
         QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
     }
+
+private:
+    int bitsPerPixel_ = 0;
 };
 
 } // namespace
