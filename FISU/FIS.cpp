@@ -1,36 +1,27 @@
 #include "FISU/FIS.h"
 
+#include "desktop/PhaseTiming.h"
 #include "errors/Exception.h"
 #include "graphics/BmpWriter.h"
-#include "toolkit/PhaseTiming.h"
 
+#include <QGuiApplication>
 #include <QPalette>
 
-TFIS::TFIS(QWidget* owner, Desktop& desktop)
-    : TForm(owner), ImSav(new TImage(this)), desktop_(desktop) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    resize(536, 348);
-    ImSav->SetBounds(0, 0, 536, 348);
-    ImSav->SetStretch(true);
-}
-
-void TFIS::SetClientHeight(int height) {
-    resize(width(), height);
-    ImSav->SetBounds(0, 0, width(), height);
-}
-
-void TFIS::SetClientWidth(int width) {
-    resize(width, height());
-    ImSav->SetBounds(0, 0, width, height());
-}
+TFIS::TFIS(Desktop& desktop, std::function<void()> startToolkit)
+    : desktop_(desktop), startToolkit_(std::move(startToolkit)) {}
 
 // The client area as the form would paint it: the window colour everywhere, then ImSav's
-// picture stretched over ImSav's rectangle. A picture that fails while drawing (JPEG data the
-// decoder rejects) passes its failure out, and the bitmap is dropped.
+// picture stretched over it. A picture that fails while drawing (JPEG data the decoder rejects)
+// passes its failure out, and the bitmap is dropped.
 QImage TFIS::CaptureClientArea(int bitsPerPixel) {
-    QImage bitmap(size(), QImage::Format_RGB32);
-    bitmap.fill(palette().color(QPalette::Base));
-    ImSav->Picture().Draw(bitmap, ImSav->geometry(), bitsPerPixel);
+    QImage bitmap(client_, QImage::Format_RGB32);
+    const TGraphic* picture = ImSav.Graphic();
+    if (!picture || !picture->CoversRect()) {
+        // Only the toolkit knows the window colour; a metafile's text needs its fonts.
+        startToolkit_();
+        bitmap.fill(QGuiApplication::palette().color(QPalette::Base));
+    }
+    ImSav.Draw(bitmap, QRect(QPoint(0, 0), client_), bitsPerPixel);
     return bitmap;
 }
 
@@ -48,7 +39,7 @@ std::string BitmapPath(const std::string& folder) {
 
 void TFIS::SetWallpaper(const std::string& path) {
     MarkPhase("wallpaper form made");
-    ImSav->Picture().LoadFromFile(path);
+    ImSav.LoadFromFile(path);
     MarkPhase("picture loaded");
 
     const std::string file = BitmapPath(desktop_.SystemDirectory());
@@ -58,7 +49,7 @@ void TFIS::SetWallpaper(const std::string& path) {
         const QImage bitmap = CaptureClientArea(bitsPerPixel);
         MarkPhase("picture drawn");
 
-        const TGraphic* picture = ImSav->Picture().Graphic();
+        const TGraphic* picture = ImSav.Graphic();
         const bool halftone =
             bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
         WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
@@ -66,4 +57,13 @@ void TFIS::SetWallpaper(const std::string& path) {
     MarkPhase("bitmap written");
     desktop_.SetDesktopWallpaper(file);
     MarkPhase("desktop wallpaper set");
+}
+
+void MakeWallpaper(const std::string& path, Desktop& desktop,
+                   const std::function<void()>& startToolkit) {
+    TFIS fis(desktop, startToolkit);
+    const QSize screen = desktop.ScreenSize();
+    fis.SetClientHeight(screen.height());
+    fis.SetClientWidth(screen.width());
+    fis.SetWallpaper(path);
 }

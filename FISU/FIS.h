@@ -1,34 +1,48 @@
 #pragma once
-// The rendering form: makes the desktop wallpaper out of one picture file. It is never shown;
-// everything it draws goes into a bitmap of the screen's size and depth.
+// The rendering form: makes the desktop wallpaper out of one picture file. It has no window and
+// needs no widgets: what it would show goes straight into a bitmap of the screen's size and
+// depth, written as ozri.bmp in the data folder.
 
 #include "desktop/Desktop.h"
-#include "toolkit/Form.h"
-#include "toolkit/Image.h"
+#include "graphics/Picture.h"
 
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+#include <functional>
 #include <string>
 
-class TFIS : public TForm {
+class TFIS {
 public:
-    // The form's window has no border, so its size is its client area. `desktop` gives the
-    // screen's depth, the data folder and the desktop's wallpaper setting.
-    TFIS(QWidget* owner, Desktop& desktop);
+    // `desktop` gives the screen's depth, the data folder and the desktop's wallpaper setting.
+    // `startToolkit` starts the widget toolkit when it is not running yet: a picture that does
+    // not cover the whole client area needs its window colour, and a metafile its fonts.
+    TFIS(Desktop& desktop, std::function<void()> startToolkit);
 
     // The caller sizes the form to the screen, height first; ImSav fills the client area.
-    void SetClientHeight(int height);
-    void SetClientWidth(int width);
+    void SetClientHeight(int height) { client_.setHeight(height); }
+    void SetClientWidth(int width) { client_.setWidth(width); }
 
-    // Loads the picture at `path` into ImSav, captures the client area as a bitmap of the
-    // display's depth with the picture stretched over it, writes it as ozri.bmp in the data
-    // folder and makes that the desktop wallpaper. Loading, drawing and writing failures pass
-    // out, and so does a data folder that cannot be made (nothing is written then); the
-    // desktop's answer to the wallpaper setting is not looked at.
+    // Loads the picture at `path` into ImSav, draws it stretched over the client area as a
+    // bitmap of the display's depth, writes it as ozri.bmp in the data folder and makes that
+    // the desktop wallpaper. Loading, drawing and writing failures pass out, and so does a data
+    // folder that cannot be made (nothing is written then); the desktop's answer to the
+    // wallpaper setting is not looked at.
     void SetWallpaper(const std::string& path);
 
-    TImage* ImSav;
+    // The picture, stretched over the whole client area.
+    TPicture ImSav;
 
 private:
     QImage CaptureClientArea(int bitsPerPixel);
 
     Desktop& desktop_;
+    std::function<void()> startToolkit_;
+    QSize client_{536, 348};
 };
+
+// What the background run does with each picture of the list: a rendering form of the primary
+// screen's size makes it the wallpaper (see TFIS::SetWallpaper).
+void MakeWallpaper(const std::string& path, Desktop& desktop,
+                   const std::function<void()>& startToolkit);

@@ -1,13 +1,12 @@
 #include "MainF/MainForm.h"
 
+#include "FISU/FIS.h"
+#include "desktop/PhaseTiming.h"
+#include "desktop/UserFolders.h"
 #include "errors/Exception.h"
 #include "resources/Resources.h"
-#include "settings/IniFile.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
-#include "toolkit/PhaseTiming.h"
-
-#include <sys/stat.h>
 
 TMainForm* MainForm = nullptr;
 int FormWidth = 0;
@@ -20,41 +19,34 @@ namespace {
 constexpr int kLayoutWidth = 617;
 constexpr int kLayoutHeight = 391;
 
-// "/s" or "/S", exactly: the background run is asked for.
-bool AsksForBackgroundRun(const std::string& argument) {
-    return argument == "/s" || argument == "/S";
-}
-
 } // namespace
-
-bool DirectoryEntryExists(const std::string& path) {
-    struct stat entry {};
-    return ::lstat(path.c_str(), &entry) == 0;
-}
-
-std::vector<std::string> StripKeyNames(const std::vector<std::string>& lines) {
-    std::vector<std::string> entries;
-    entries.reserve(lines.size());
-    for (const std::string& line : lines) {
-        const std::size_t equals = line.find('=');
-        entries.push_back(equals == std::string::npos ? line : line.substr(equals + 1));
-    }
-    return entries;
-}
 
 TMainForm::TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget* parent)
     : TForm(parent), firstArgument_(firstArgument), desktop_(desktop) {
-    MainForm = this;
-    BuildLayout();
-    OnResize = [this](QObject* sender) { FormResize(sender); };
-    ConnectEvents();
-    MarkPhase("main window controls built");
+    Build();
     RunCreationHandler([this] { FormCreate(this); });
+}
+
+TMainForm::TMainForm(const StartOutcome& start, Desktop& desktop)
+    : TForm(nullptr), desktop_(desktop) {
+    Build();
+    RunCreationHandler([&] {
+        PrepareStart();
+        ApplyStart(start);
+    });
 }
 
 TMainForm::~TMainForm() {
     if (MainForm == this)
         MainForm = nullptr;
+}
+
+void TMainForm::Build() {
+    MainForm = this;
+    BuildLayout();
+    OnResize = [this](QObject* sender) { FormResize(sender); };
+    ConnectEvents();
+    MarkPhase("main window controls built");
 }
 
 void TMainForm::BuildLayout() {
@@ -119,33 +111,37 @@ void TMainForm::BuildLayout() {
 }
 
 void TMainForm::FormCreate(QObject*) {
+    PrepareStart();
+    const StartOutcome start = RunStart(
+        IsBackgroundSwitch(firstArgument_), SettingsPath(), desktop_,
+        {{[this](const std::string& path) {
+              TBusyCursor busy;
+              MakeWallpaper(path, desktop_, [] {}); // the toolkit runs already
+          },
+          [](const std::string& text) { Application().ShowMessage(MessageKind::Error, text); },
+          [](const std::string& text) {
+              Application().ShowMessage(MessageKind::Information, text);
+          }},
+         [] { Application().HandleException(); }});
+    ApplyStart(start);
+    if (start.done)
+        Application().Terminate();
+}
+
+void TMainForm::PrepareStart() {
     SetCaption(texts::kAppTitle);
     NoImagesText = texts::MainWindowTexts(false).noImages;
-    if (AsksForBackgroundRun(firstArgument_))
-        SetWindowState(wsMinimized);
     FormWidth = Width();
     FormHeight = Height();
     WorkDir = CurrentDirectory();
+}
 
-    // First start: create the settings file with its date stamp and show the window.
-    if (!DirectoryEntryExists(SettingsPath())) {
-        TIniFile first(SettingsPath());
-        first.WriteString("Date Last Change", "0", "00.00.0000");
-        SetWindowState(wsNormal);
-    }
-
-    {
-        const TIniFile settings(SettingsPath());
-        if (settings.ReadInteger("system", "Language", 0) == 1)
-            ApplyTexts(true);
-        RestoreFolder(settings);
-        LoadWallpaperList(settings);
-    }
-    FL->SetItems(StripKeyNames(FL->Items()));
-
-    MarkPhase("settings read");
-    if (WindowState() == wsMinimized)
-        BackgroundRun();
+void TMainForm::ApplyStart(const StartOutcome& start) {
+    SetWindowState(start.minimized ? wsMinimized : wsNormal);
+    if (start.settings.english)
+        ApplyTexts(true);
+    RestoreFolder(start.settings.folder);
+    FL->SetItems(start.settings.list);
 }
 
 void TMainForm::ApplyTexts(bool english) {
@@ -161,18 +157,12 @@ void TMainForm::ApplyTexts(bool english) {
 
 // A folder that cannot be restored is passed over in silence; the drive box then follows the
 // folder that the folder list shows.
-void TMainForm::RestoreFolder(const TIniFile& settings) {
+void TMainForm::RestoreFolder(const std::string& folder) {
     try {
-        DirList->SetDirectory(settings.ReadString("system", "path", ""));
+        DirList->SetDirectory(folder);
     } catch (...) {
         Driver->SetDrive(DirList->Drive());
     }
-}
-
-void TMainForm::LoadWallpaperList(const TIniFile& settings) {
-    std::vector<std::string> lines;
-    settings.ReadSectionValues("File Path", lines);
-    FL->SetItems(lines);
 }
 
 void TMainForm::FormResize(QObject*) {

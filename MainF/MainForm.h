@@ -1,8 +1,9 @@
 #pragma once
 // The main window: the browsing controls, the preview, the wallpaper list FL and the buttons,
-// and its creation handler, which runs the start-up sequence and, for a background start, the
-// background run.
+// and its creation handler, which runs the start (RunStart: the settings and, for a background
+// start, the background run) and shows what it read.
 
+#include "change/StartUp.h"
 #include "desktop/Desktop.h"
 #include "toolkit/Bevel.h"
 #include "toolkit/Buttons.h"
@@ -21,6 +22,9 @@ public:
     // command-line argument ("/s" or "/S" ask for the background run); every system service
     // is reached through `desktop`, which must outlive the window.
     TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget* parent = nullptr);
+    // Builds the window from its layout for a start that has run without a window (RunStart
+    // on the settings file of the current folder): the window takes its outcome.
+    TMainForm(const StartOutcome& start, Desktop& desktop);
     ~TMainForm() override;
 
     TDirectoryListBox* DirList;
@@ -38,13 +42,7 @@ public:
     std::string WorkDir;
 
     // The settings file: WorkDir followed by "/ozri.ini", joined as plain text.
-    std::string SettingsPath() const { return WorkDir + "/ozri.ini"; }
-
-    // The background run: follows the start-up sequence when the state is still wsMinimized.
-    void BackgroundRun();
-    // Applies the next usable picture of the wallpaper list through the run's settings object;
-    // true when an unusable entry was removed and the run should try again.
-    bool ChangeWallpaper(TIniFile& runSettings);
+    std::string SettingsPath() const { return SettingsPathIn(WorkDir); }
 
     void FormCreate(QObject* sender);
     void FormResize(QObject* sender);
@@ -66,11 +64,16 @@ public:
     void FormClose(QObject* sender, TCloseAction& action);
 
 private:
+    // The layout and the events, before the creation handler.
+    void Build();
     void BuildLayout();
     void ConnectEvents();
+    // What FormCreate does before it reads the settings file.
+    void PrepareStart();
+    // Shows what the start read from the settings file, in the state the start ended in.
+    void ApplyStart(const StartOutcome& start);
     void ApplyTexts(bool english);
-    void RestoreFolder(const TIniFile& settings);
-    void LoadWallpaperList(const TIniFile& settings);
+    void RestoreFolder(const std::string& folder);
 
     // The preview: shows the picture at `path` (true), or the ERROR picture when the file is
     // not a valid picture (false). An open error or another failure passes on and leaves the
@@ -94,9 +97,3 @@ extern TMainForm* MainForm; // the one main window, while it exists
 extern int FormWidth;       // the main window's outer size as its layout gives it
 extern int FormHeight;
 extern std::string NoImagesText; // the background run's message for an empty wallpaper list
-
-// Whether a directory entry of any kind (file, folder, link, device...) exists at `path`.
-bool DirectoryEntryExists(const std::string& path);
-// The wallpaper-list entries from "name=value" lines: each line's text after its first "=";
-// a line without "=" stays whole.
-std::vector<std::string> StripKeyNames(const std::vector<std::string>& lines);

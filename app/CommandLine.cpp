@@ -1,14 +1,12 @@
 #include "app/CommandLine.h"
 
+#include "change/StartUp.h"
+
 std::string FirstArgument(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (argv[i] != nullptr && argv[i][0] != '\0')
             return argv[i];
     return {};
-}
-
-bool IsBackgroundSwitch(const std::string& argument) {
-    return argument == "/s" || argument == "/S";
 }
 
 bool IsAcceptedArgument(const std::string& argument) {

@@ -1,15 +1,43 @@
+#include "FISU/FIS.h"
 #include "MainF/MainForm.h"
 #include "app/CommandLine.h"
+#include "app/Toolkit.h"
+#include "change/StartUp.h"
 #include "desktop/Desktop.h"
-#include "desktop/SessionBus.h"
-#include "resources/Resources.h"
+#include "desktop/PhaseTiming.h"
+#include "desktop/UserFolders.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
-#include "toolkit/PhaseTiming.h"
-
-#include <QApplication>
 
 #include <csignal>
+
+namespace {
+
+// The start before any window: the settings, and for /s the background run, which starts the
+// toolkit only when it has something to show.
+StartOutcome StartWithoutWindow(bool background, Toolkit& toolkit, Desktop& desktop) {
+    const auto startToolkit = [&toolkit] { toolkit.Start(); };
+    try {
+        return RunStart(background, SettingsPathIn(CurrentDirectory()), desktop,
+                        {{[&desktop, &startToolkit](const std::string& path) {
+                              MakeWallpaper(path, desktop, startToolkit);
+                          },
+                          [&toolkit](const std::string& text) {
+                              toolkit.Start().ShowMessage(MessageKind::Error, text);
+                          },
+                          [&toolkit](const std::string& text) {
+                              toolkit.Start().ShowMessage(MessageKind::Information, text);
+                          }},
+                         [&toolkit] { toolkit.Start().HandleException(); }});
+    } catch (...) {
+        // The current folder cannot be read: the window reports it when it asks again.
+        StartOutcome outcome;
+        outcome.minimized = background;
+        return outcome;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     MarkPhase("program loaded");
@@ -20,32 +48,25 @@ int main(int argc, char** argv) {
 
     // The toolkit sees none of the user's arguments: "-platform x" would abort it, and
     // "-style" or "-reverse" would change the windows, before the argument is refused.
-    ToolkitCommandLine toolkitCommandLine(argc > 0 ? argv[0] : nullptr);
-    QApplication toolkit(toolkitCommandLine.Argc(), toolkitCommandLine.Argv());
-    // Before the first widget: without a session bus, the accessibility bridge would launch one
-    // that outlives the program.
-    KeepAccessibilityOffUnknownSessionBus();
-    MarkPhase("toolkit started");
-    QApplication::setApplicationName(QStringLiteral("tessaly"));
-    TApplication& application = Application();
-
+    Toolkit toolkit(argc > 0 ? argv[0] : nullptr);
     if (!IsAcceptedArgument(argument)) {
-        application.ShowMessage(MessageKind::Error, texts::CommandLineError());
+        toolkit.Start().ShowMessage(MessageKind::Error, texts::CommandLineError());
         return 0;
     }
+    const std::unique_ptr<Desktop> desktop = NewSystemDesktop([&toolkit] { toolkit.Start(); });
 
-    application.SetTitle(texts::kAppTitle);
-    QApplication::setWindowIcon(ApplicationIcon());
-    const std::unique_ptr<Desktop> desktop = NewSystemDesktop();
-    MarkPhase("icon and desktop set up");
-    TMainForm mainForm(argument, *desktop);
-    // A background run that has finished has nothing to show: the window would only flash on
-    // the screen, and showing it costs fonts, styles and a native window for nothing.
-    if (application.Terminated()) {
+    const bool background = IsBackgroundSwitch(argument);
+    if (!background)
+        toolkit.Start(); // the window opens in any case
+    const StartOutcome start = StartWithoutWindow(background, toolkit, *desktop);
+    // A background run that has finished has nothing to show.
+    if (start.done) {
         MarkPhase("background run ended");
         return 0;
     }
+    toolkit.Start();
+    TMainForm mainForm(start, *desktop);
     mainForm.ShowByState();
-    application.Run();
+    Application().Run();
     return 0;
 }

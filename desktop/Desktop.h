@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,5 +38,7 @@ public:
     virtual void OpenUrl(const std::string& url) = 0;
 };
 
-// The desktop this process runs on.
-std::unique_ptr<Desktop> NewSystemDesktop();
+// The desktop this process runs on. `startToolkit` starts the widget toolkit when it is not
+// running yet; the desktop calls it before it asks Qt for what only the toolkit's application
+// object gives: the screen when no X server answers, a desktop reached through Qt's D-Bus.
+std::unique_ptr<Desktop> NewSystemDesktop(std::function<void()> startToolkit = {});

@@ -10,6 +10,7 @@ class PlasmaWallpaper : public WallpaperBackend {
 public:
     std::string Name() const override { return "plasma"; }
     bool Set(const std::string& bmpPath) override;
+    bool NeedsToolkit() const override { return true; }
 
     // The script that shows the image at `uri` on every desktop.
     static QString Script(const QString& uri);

@@ -50,19 +50,22 @@ const QScreen* QtPrimaryScreen() {
 
 } // namespace
 
-QSize PrimaryScreenSize() {
+QSize XServerScreenSize() {
     const XScreen x = FromXServer();
-    if (x.size.isValid() && !x.size.isEmpty())
-        return x.size;
+    return x.size.isValid() ? x.size : QSize();
+}
+
+int XServerScreenDepth() {
+    return FromXServer().depth;
+}
+
+QSize QtScreenSize() {
     if (const QScreen* screen = QtPrimaryScreen())
         return (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
     return {};
 }
 
-int PrimaryScreenDepth() {
-    const XScreen x = FromXServer();
-    if (x.depth > 0)
-        return x.depth;
+int QtScreenDepth() {
     if (const QScreen* screen = QtPrimaryScreen())
         return screen->depth();
     return 24;

@@ -9,13 +9,17 @@
 // "<folder>". <reason>" when it cannot be made.
 std::string DataDirectory();
 
-// The primary screen's size in device pixels: from the X server when one is reachable (the
-// wallpaper is made for it, whatever Qt platform the program runs on), else from Qt's primary
-// screen; empty when neither knows.
-QSize PrimaryScreenSize();
+// The primary screen as the X server of $DISPLAY reports it: the primary monitor's size in
+// device pixels (the whole screen without monitor information), and the screen's colour depth
+// in bits. The wallpaper is made for the X server whenever one is reachable, whatever Qt
+// platform the program runs on. Empty and 0 when no X server answers.
+QSize XServerScreenSize();
+int XServerScreenDepth();
 
-// The primary screen's colour depth in bits, found the same way; 24 when nothing knows.
-int PrimaryScreenDepth();
+// The primary screen as Qt's platform reports it, for a session without an X server: needs the
+// toolkit's application object. Empty when there is none or it knows no screen; 24 bits then.
+QSize QtScreenSize();
+int QtScreenDepth();
 
 // The bits per pixel of a bitmap compatible with a screen of `depth`: 24 and 32 give 32, 15
 // and 16 give 16, and 8, 4 and 1 stay as they are.

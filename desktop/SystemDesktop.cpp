@@ -17,13 +17,28 @@ namespace {
 
 class SystemDesktop : public Desktop {
 public:
+    explicit SystemDesktop(std::function<void()> startToolkit)
+        : startToolkit_(std::move(startToolkit)) {}
+
     std::string SystemDirectory() override { return DataDirectory(); }
-    QSize ScreenSize() override { return PrimaryScreenSize(); }
+    QSize ScreenSize() override {
+        const QSize size = XServerScreenSize();
+        if (!size.isEmpty())
+            return size;
+        StartToolkit();
+        return QtScreenSize();
+    }
     // The depth is asked of the display once: the main window's preview and the wallpaper
     // bitmap both need it, and each question costs a connection to the display.
     int ScreenBitsPerPixel() override {
-        if (bitsPerPixel_ == 0)
-            bitsPerPixel_ = BitsPerPixelOfDepth(PrimaryScreenDepth());
+        if (bitsPerPixel_ == 0) {
+            int depth = XServerScreenDepth();
+            if (depth == 0) {
+                StartToolkit();
+                depth = QtScreenDepth();
+            }
+            bitsPerPixel_ = BitsPerPixelOfDepth(depth);
+        }
         return bitsPerPixel_;
     }
 
@@ -39,8 +54,12 @@ public:
     }
 
     void SetDesktopWallpaper(const std::string& path) override {
+        const std::unique_ptr<WallpaperBackend> backend =
+            NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()));
+        if (backend->NeedsToolkit())
+            StartToolkit();
         // A refusal has been written to stderr by the backend; the caller does not look.
-        NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()))->Set(path);
+        backend->Set(path);
     }
 
     void OpenUrl(const std::string& url) override {
@@ -49,6 +68,12 @@ public:
     }
 
 private:
+    void StartToolkit() {
+        if (startToolkit_)
+            startToolkit_();
+    }
+
+    std::function<void()> startToolkit_;
     int bitsPerPixel_ = 0;
 };
 
@@ -76,6 +101,6 @@ std::string DataDirectory() {
     throw EFCreateError(directory.string(), SystemErrorText(reason));
 }
 
-std::unique_ptr<Desktop> NewSystemDesktop() {
-    return std::make_unique<SystemDesktop>();
+std::unique_ptr<Desktop> NewSystemDesktop(std::function<void()> startToolkit) {
+    return std::make_unique<SystemDesktop>(std::move(startToolkit));
 }

@@ -1,7 +1,11 @@
 #include "desktop/UserFolders.h"
 
+#include "errors/Exception.h"
+
 #include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string HomeDirectory() {
@@ -10,4 +14,23 @@ std::string HomeDirectory() {
         return home;
     const passwd* entry = getpwuid(getuid());
     return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    if (error)
+        throw EInOutError("Cannot read the current folder. " + error.message());
+    return current.native();
+}
+
+std::string CurrentDirectoryOrRoot() {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string("/") : current.native();
+}
+
+bool DirectoryEntryExists(const std::string& path) {
+    struct stat entry {};
+    return ::lstat(path.c_str(), &entry) == 0;
 }

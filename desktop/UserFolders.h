@@ -1,8 +1,16 @@
 #pragma once
-// The user's own folders.
+// The user's own folders, the process's current folder, and what the file system holds.
 
 #include <string>
 
 // The user's home folder: $HOME, or the password database's entry when HOME is unset or
 // empty; empty when neither knows one.
 std::string HomeDirectory();
+
+// The process's current directory. Throws EInOutError when it cannot be read.
+std::string CurrentDirectory();
+// The current directory, or the root when it cannot be read.
+std::string CurrentDirectoryOrRoot();
+
+// Whether a directory entry of any kind (file, folder, link, device...) exists at `path`.
+bool DirectoryEntryExists(const std::string& path);

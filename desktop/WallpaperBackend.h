@@ -13,6 +13,8 @@ public:
     // Points the desktop's wallpaper setting at the bitmap. False when the desktop refused; the
     // reason has then been written to stderr.
     virtual bool Set(const std::string& bmpPath) = 0;
+    // True when Set needs the toolkit's application object (Qt's D-Bus connection does).
+    virtual bool NeedsToolkit() const { return false; }
 };
 
 // Writes why the `backend` could not set the wallpaper to stderr and returns false, for Set.

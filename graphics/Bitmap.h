@@ -21,6 +21,7 @@ public:
     // destination pixel takes the mean colour of the source pixels it covers, dithered onto
     // the display's palette (Halftone.h).
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool CoversRect() const override { return image_.has_value(); }
 
 private:
     std::optional<TBmpImage> image_;

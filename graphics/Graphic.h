@@ -31,4 +31,8 @@ public:
     // unscaled at its top-left corner. Whatever the picture leaves undrawn keeps its colour.
     // `displayBitsPerPixel` is the depth of the display the result is meant for.
     virtual void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) = 0;
+
+    // True when Draw sets every pixel of its rectangle, so that what was there before does not
+    // matter (a loaded bitmap or JPEG; not a metafile, an icon or an empty picture).
+    virtual bool CoversRect() const { return false; }
 };

@@ -38,6 +38,7 @@ public:
     int BitsPerPixel() const override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool CoversRect() const override { return loaded_; }
 
     // Keep the decoded picture after the first Draw (at 1 byte a pixel when quantised, 3 for
     // colour, 4 for CMYK), so later Draws only sample it; a picture that would take more than

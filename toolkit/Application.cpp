@@ -1,7 +1,6 @@
 #include "toolkit/Application.h"
 
 #include "errors/Exception.h"
-#include "texts/Texts.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,6 +13,11 @@ TApplication& Application() {
     return application;
 }
 
+void TApplication::SetBoxCaptions(const TBoxCaptions& captions) {
+    captions_ = captions;
+    realBoxes_.SetOkCaption(captions.ok);
+}
+
 void TApplication::SetMessageBoxes(MessageBoxes* boxes) {
     boxes_ = boxes ? boxes : &realBoxes_;
 }
@@ -21,10 +25,10 @@ void TApplication::SetMessageBoxes(MessageBoxes* boxes) {
 void TApplication::ShowMessage(MessageKind kind, const std::string& text) {
     switch (kind) {
     case MessageKind::Information:
-        boxes_->Show(kind, texts::kInformationCaption, text);
+        boxes_->Show(kind, captions_.information, text);
         break;
     case MessageKind::Error:
-        boxes_->Show(kind, texts::kErrorCaption, text);
+        boxes_->Show(kind, captions_.error, text);
         break;
     case MessageKind::ErrorReport:
         boxes_->Show(kind, title_, text);

@@ -3,6 +3,7 @@
 // the message boxes, the default error report and the guard every event handler runs in.
 //
 // How the rest of the program uses it:
+//   Application().SetBoxCaptions({"Information", "Error", "OK"});  // once, at the start
 //   Application().ShowMessage(MessageKind::Information, text);  // caption "Information"
 //   Application().ShowMessage(MessageKind::Error, text);        // caption "Error"
 //   Application().ShowException(failure);  // the default error report
@@ -27,13 +28,15 @@ public:
 
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title) { title_ = title; }
+    // The captions of the information and error boxes and of their button.
+    void SetBoxCaptions(const TBoxCaptions& captions);
 
     // The boxes in use; nullptr puts the real boxes back. The application does not own them.
     void SetMessageBoxes(MessageBoxes* boxes);
     MessageBoxes& Boxes() { return *boxes_; }
 
-    // A message box of kind information ("Information") or error ("Error"), one OK button;
-    // returns when it is closed.
+    // A message box of kind information or error, captioned as SetBoxCaptions says, with one
+    // button; returns when it is closed.
     void ShowMessage(MessageKind kind, const std::string& text);
     // The default error report: the failure's message with the full-stop rule, the title as
     // caption, the stop icon, one OK button.
@@ -53,6 +56,7 @@ public:
 
 private:
     std::string title_;
+    TBoxCaptions captions_;
     QtMessageBoxes realBoxes_;
     MessageBoxes* boxes_;
     bool terminated_ = false;

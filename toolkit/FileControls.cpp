@@ -1,5 +1,7 @@
 #include "toolkit/FileControls.h"
 
+#include "desktop/UserFolders.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStorageInfo>

@@ -1,5 +1,6 @@
 #include "toolkit/FolderNames.h"
 
+#include "desktop/UserFolders.h"
 #include "errors/Exception.h"
 
 #include <QDir>
@@ -55,20 +56,6 @@ bool IsFolder(const std::string& path) {
 void EnterFolder(const std::string& folder) {
     if (::chdir(folder.c_str()) != 0)
         throw EInOutError("Cannot open folder \"" + folder + "\". " + SystemErrorText(errno));
-}
-
-std::string CurrentDirectory() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    if (error)
-        throw EInOutError("Cannot read the current folder. " + error.message());
-    return current.native();
-}
-
-std::string CurrentDirectoryOrRoot() {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    return error ? std::string("/") : current.native();
 }
 
 std::string AbsoluteFolder(const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the file controls know of paths, without any widget: file names as the file system
-// gives them (bytes) and as they are shown, joining and cleaning paths, the current folder,
-// drives (mounted volumes), mask matching and the order in which the lists show names.
+// gives them (bytes) and as they are shown, joining and cleaning paths, drives (mounted
+// volumes), mask matching and the order in which the lists show names.
 
 #include <QString>
 #include <filesystem>
@@ -20,10 +20,6 @@ bool IsFolder(const std::string& path);
 // Makes `folder` the process's current directory, or throws EInOutError saying why not.
 void EnterFolder(const std::string& folder);
 
-// The process's current directory. Throws EInOutError when it cannot be read.
-std::string CurrentDirectory();
-// The current directory, or the root when it cannot be read.
-std::string CurrentDirectoryOrRoot();
 // `path` made absolute against the current directory and cleaned of ".", ".." and doubled
 // separators; the root stays "/".
 std::string AbsoluteFolder(const std::string& path);

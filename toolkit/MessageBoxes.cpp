@@ -1,7 +1,5 @@
 #include "toolkit/MessageBoxes.h"
 
-#include "texts/Texts.h"
-
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -23,7 +21,7 @@ void QtMessageBoxes::Show(MessageKind kind, const std::string& caption, const st
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(BoxText(text)),
                     QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* ok = box.addButton(QString::fromUtf8(texts::kOkCaption), QMessageBox::AcceptRole);
+    QPushButton* ok = box.addButton(QString::fromStdString(ok_), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.adjustSize();

@@ -19,10 +19,21 @@ public:
     virtual void Show(MessageKind kind, const std::string& caption, const std::string& text) = 0;
 };
 
+// The texts of the boxes that the program gives the toolkit.
+struct TBoxCaptions {
+    std::string information; // caption of an information box
+    std::string error;       // caption of an error box
+    std::string ok;          // the one button's caption
+};
+
 // Real QMessageBoxes, centred on the screen.
 class QtMessageBoxes : public MessageBoxes {
 public:
+    void SetOkCaption(const std::string& ok) { ok_ = ok; }
     void Show(MessageKind kind, const std::string& caption, const std::string& text) override;
+
+private:
+    std::string ok_ = "OK";
 };
 
 // The text as a box shows it: each carriage return becomes a line break.

@@ -40,6 +40,7 @@ protected:
 
     void SetUp() override {
         Application().SetTitle("Tessaly 1.1");
+        Application().SetBoxCaptions({"Information", "Error", "OK"});
         Application().SetMessageBoxes(&boxes);
         // Saving the settings brings the login entry in step: it goes to the test's own
         // configuration folder, never the user's.

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "change/StartUp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MainF/WallpaperSelection.h"
+#include "change/WallpaperSelection.h"
 
 #include "errors/Exception.h"
 #include "settings/IniFile.h"

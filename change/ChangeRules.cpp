@@ -1,4 +1,4 @@
-#include "MainF/ChangeRules.h"
+#include "change/ChangeRules.h"
 
 #include "settings/IniFile.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/PhaseTiming.h"
+#include "desktop/PhaseTiming.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,0 +1,30 @@
+#pragma once
+// The widget toolkit, started when the program first needs it: for the window, a message box, a
+// picture that needs the toolkit's fonts or window colour, or a desktop service that goes
+// through the toolkit. A background run that shows nothing never starts it, and so loads no
+// fonts, styles or accessibility bridge.
+
+#include "app/CommandLine.h"
+
+#include <QApplication>
+
+#include <memory>
+
+class TApplication;
+
+class Toolkit {
+public:
+    // `argv0` is the program's own argv[0], the only argument the toolkit sees.
+    explicit Toolkit(const char* argv0);
+    ~Toolkit();
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+
+    // Starts the toolkit unless it runs already (the application object, the title, the boxes'
+    // captions, the window icon), and returns the application object.
+    TApplication& Start();
+
+private:
+    ToolkitCommandLine commandLine_;
+    std::unique_ptr<QApplication> application_;
+};

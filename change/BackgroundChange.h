@@ -1,0 +1,59 @@
+#pragma once
+// The background run of a start with /s: the on/off and day rules, then the wallpaper list's
+// pictures tried in the selection's order until one becomes the wallpaper, and the date stamp.
+// It needs no window: what it shows and how a picture becomes the wallpaper come as hooks.
+
+#include "change/WallpaperSelection.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Desktop;
+
+// The wallpaper list as plain data, for a run that has no window.
+class WallpaperEntries : public WallpaperList {
+public:
+    explicit WallpaperEntries(std::vector<std::string> entries) : entries_(std::move(entries)) {}
+    int Count() const override { return static_cast<int>(entries_.size()); }
+    std::string At(int index) const override {
+        return entries_[static_cast<std::size_t>(index)];
+    }
+    void Delete(int index) override { entries_.erase(entries_.begin() + index); }
+    const std::vector<std::string>& Entries() const { return entries_; }
+
+private:
+    std::vector<std::string> entries_;
+};
+
+class BackgroundChange {
+public:
+    struct Hooks {
+        // Renders the picture at a path to the screen, writes the wallpaper bitmap and sets it
+        // as the desktop wallpaper (see WallpaperSelection::Hooks::apply).
+        std::function<void(const std::string& path)> apply;
+        // Modal message boxes that return when the user has closed them.
+        std::function<void(const std::string& text)> showError;
+        std::function<void(const std::string& text)> showInformation;
+    };
+
+    // `list` is the wallpaper list the run works on and shortens; `desktop` gives the date and
+    // the clock.
+    BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop,
+                     Hooks hooks);
+
+    // The whole run. true: the program's work is done (nothing needed to change, or a picture
+    // became the wallpaper and the date was stamped). false: the list is empty; the user has
+    // been told `noImagesText` and the window must open. Other failures pass out unchanged.
+    bool Run(const std::string& noImagesText);
+
+    // One step of the run: applies the next usable picture of the list through `settings`;
+    // true when an unusable entry was removed and the run should try again.
+    bool ChangeWallpaper(TIniFile& settings);
+
+private:
+    std::string settingsPath_;
+    WallpaperList& list_;
+    Desktop& desktop_;
+    Hooks hooks_;
+};

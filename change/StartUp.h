@@ -1,0 +1,55 @@
+#pragma once
+// The start of the program as far as it goes without a window: the command line's switch, the
+// settings file made on the first start, and what the main window takes from the settings.
+
+#include "change/BackgroundChange.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Desktop;
+
+// "/s" or "/S", exactly: the background run is asked for.
+bool IsBackgroundSwitch(const std::string& argument);
+
+// The settings file of a working folder: the folder followed by "/ozri.ini", joined as plain
+// text.
+std::string SettingsPathIn(const std::string& workDir);
+
+// What a start reads from the settings file.
+struct StartSettings {
+    bool firstStart = false; // there was no settings file: it has been made, the window opens
+    bool english = false;    // "system"/"Language" is 1
+    std::string folder;      // "system"/"path": the folder the browsing controls open
+    std::vector<std::string> list; // the wallpaper list: "File Path"'s lines, key names stripped
+};
+
+// On the first start (nothing at all at `settingsPath`) makes the settings file with the date
+// stamp "00.00.0000"; then reads the language, the folder and every line of the list. Failures
+// to make the file pass out.
+StartSettings ReadStartSettings(const std::string& settingsPath);
+
+// The wallpaper-list entries from "name=value" lines: each line's text after its first "=";
+// a line without "=" stays whole.
+std::vector<std::string> StripKeyNames(const std::vector<std::string>& lines);
+
+// How a start ended, and what the main window takes from it.
+struct StartOutcome {
+    StartSettings settings; // as the start read them, the list as the background run left it
+    bool minimized = false; // the window's state: minimized for a background start, until the
+                            // first start or an empty list asks for the normal state
+    bool done = false;      // the background run has done the program's work: it ends now
+};
+
+struct StartHooks {
+    BackgroundChange::Hooks run; // what the background run does and shows
+    // Shows the default error report for the failure being handled (inside a catch block).
+    std::function<void()> reportFailure;
+};
+
+// The start: reads the settings file of `settingsPath` (making it on the first start) and, for
+// a background start, runs the background run. A failure on the way is reported through the
+// hooks and ends the start where it stood: the window then opens minimized, with what was read.
+StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, Desktop& desktop,
+                      const StartHooks& hooks);
