@@ -5,15 +5,14 @@
 #include "desktop/PhaseTiming.h"
 #include "settings/IniFile.h"
 
-BackgroundChange::BackgroundChange(std::string settingsPath, WallpaperList& list,
-                                   Desktop& desktop, Hooks hooks)
+BackgroundChange::BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop,
+                                   Hooks hooks)
     : settingsPath_(std::move(settingsPath)), list_(list), desktop_(desktop),
       hooks_(std::move(hooks)) {}
 
 bool BackgroundChange::Run(const std::string& noImagesText) {
     TIniFile settings(settingsPath_);
-    if (!AutomaticChangeOn(settings) ||
-        !DayRuleAllowsChange(settings, DateText(desktop_.Today())))
+    if (!AutomaticChangeOn(settings) || !DayRuleAllowsChange(settings, DateText(desktop_.Today())))
         return true;
 
     while (list_.Count() > 0 && ChangeWallpaper(settings)) {
@@ -31,8 +30,8 @@ bool BackgroundChange::Run(const std::string& noImagesText) {
 }
 
 bool BackgroundChange::ChangeWallpaper(TIniFile& settings) {
-    WallpaperSelection selection(list_, settings,
-                                 {hooks_.apply, hooks_.showError,
-                                  [this] { return desktop_.PerformanceCounter(); }});
+    WallpaperSelection selection(list_, settings, {hooks_.apply, hooks_.showError, [this] {
+                                                       return desktop_.PerformanceCounter();
+                                                   }});
     return selection.ChangeWallpaper();
 }

@@ -16,9 +16,7 @@ class WallpaperEntries : public WallpaperList {
 public:
     explicit WallpaperEntries(std::vector<std::string> entries) : entries_(std::move(entries)) {}
     int Count() const override { return static_cast<int>(entries_.size()); }
-    std::string At(int index) const override {
-        return entries_[static_cast<std::size_t>(index)];
-    }
+    std::string At(int index) const override { return entries_[static_cast<std::size_t>(index)]; }
     void Delete(int index) override { entries_.erase(entries_.begin() + index); }
     const std::vector<std::string>& Entries() const { return entries_; }
 
@@ -39,8 +37,7 @@ public:
 
     // `list` is the wallpaper list the run works on and shortens; `desktop` gives the date and
     // the clock.
-    BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop,
-                     Hooks hooks);
+    BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop, Hooks hooks);
 
     // The whole run. true: the program's work is done (nothing needed to change, or a picture
     // became the wallpaper and the date was stamped). false: the list is empty; the user has

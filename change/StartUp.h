@@ -19,9 +19,9 @@ std::string SettingsPathIn(const std::string& workDir);
 
 // What a start reads from the settings file.
 struct StartSettings {
-    bool firstStart = false; // there was no settings file: it has been made, the window opens
-    bool english = false;    // "system"/"Language" is 1
-    std::string folder;      // "system"/"path": the folder the browsing controls open
+    bool firstStart = false;       // there was no settings file: it has been made, the window opens
+    bool english = false;          // "system"/"Language" is 1
+    std::string folder;            // "system"/"path": the folder the browsing controls open
     std::vector<std::string> list; // the wallpaper list: "File Path"'s lines, key names stripped
 };
 
