@@ -26,7 +26,8 @@ ProgramOnX::~ProgramOnX() {
 bool ProgramOnX::Start(const QStringList& arguments) {
     program_.setProcessEnvironment(environment_);
     program_.setWorkingDirectory(work_.path());
-    program_.setProcessChannelMode(QProcess::ForwardedChannels);
+    program_.setProcessChannelMode(keepStandardError_ ? QProcess::ForwardedOutputChannel
+                                                      : QProcess::ForwardedChannels);
     program_.start(TESSALY_BINARY, arguments);
     return program_.waitForStarted(5000);
 }

@@ -21,8 +21,11 @@ public:
     std::string DataDir() const { return WorkDir() + "/data/tessaly"; }
     QProcessEnvironment& Environment() { return environment_; }
 
-    // Starts the program in the working folder; false when it does not start.
+    // Starts the program in the working folder; false when it does not start. Its standard
+    // output and error go to the test's, unless KeepStandardError() was called first: then
+    // Process() reads the error stream.
     bool Start(const QStringList& arguments);
+    void KeepStandardError() { keepStandardError_ = true; }
     QProcess& Process() { return program_; }
 
     // xdotool on the private display; its standard output.
@@ -42,4 +45,5 @@ private:
     QTemporaryDir work_;
     QProcessEnvironment environment_;
     QProcess program_;
+    bool keepStandardError_ = false;
 };

@@ -142,8 +142,19 @@ protected:
         return "<none>";
     }
 
+    // Starts the program with its phase marks on standard error.
+    bool StartTimed() {
+        run.Environment().insert("TESSALY_TIMING", "1");
+        run.KeepStandardError();
+        return run.Start({"/S"});
+    }
+    // Whether the finished run started the widget toolkit, as its phase marks tell.
+    bool StartedTheToolkit() {
+        return run.Process().readAllStandardError().contains(" toolkit started\n");
+    }
+
     bool RunToTheEnd() {
-        if (!run.Start({"/S"}))
+        if (!StartTimed())
             return false;
         return run.Process().waitForFinished(30000) && run.Process().exitCode() == 0;
     }
@@ -203,8 +214,8 @@ TEST_P(BackgroundChangeOnX, StretchesThePictureOntoTheServerRoot) {
               QDate::currentDate().toString("dd.MM.yyyy").toStdString());
 }
 
-// A run that has changed the wallpaper ends without ever mapping a window: no flash of the
-// main window, minimized or not.
+// A run that has changed the wallpaper ends without ever mapping a window (no flash of the main
+// window, minimized or not), and without starting the widget toolkit at all.
 TEST_P(BackgroundChangeOnX, AFinishedRunMapsNoWindow) {
     WriteSettings("[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n");
     Display* watcher = XOpenDisplay(run.Server().Display().toLocal8Bit().constData());
@@ -220,12 +231,14 @@ TEST_P(BackgroundChangeOnX, AFinishedRunMapsNoWindow) {
     XCloseDisplay(watcher);
     EXPECT_EQ(maps, 0);
     EXPECT_EQ(Setting("Last File Path", "0"), picture);
+    EXPECT_FALSE(StartedTheToolkit());
 }
 
+// The toolkit starts when the box must be shown, in the middle of the run, which then goes on.
 TEST_P(BackgroundChangeOnX, AMissingPictureIsReportedAndDropped) {
     const std::string missing = run.WorkDir() + "/gone.jpg";
     WriteSettings("[Set of Change]\nChange=1\n[File Path]\n0=" + picture + "\n1=" + missing + "\n");
-    ASSERT_TRUE(run.Start({"/S"}));
+    ASSERT_TRUE(StartTimed());
     const QString box = run.WaitForWindow("^Error$");
     ASSERT_FALSE(box.isEmpty()) << "no error box for the missing picture";
     run.PressReturnIn(box);
@@ -234,6 +247,7 @@ TEST_P(BackgroundChangeOnX, AMissingPictureIsReportedAndDropped) {
     EXPECT_EQ(Setting("File Path", "1"), "<none>");
     EXPECT_EQ(Setting("File Path", "0"), picture);
     EXPECT_EQ(Setting("Last File Path", "0"), picture);
+    EXPECT_TRUE(StartedTheToolkit()) << "the box came from a toolkit started on demand";
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, BackgroundChangeOnX, ::testing::Values(24, 16, 8),
