@@ -18,7 +18,6 @@ public:
     static std::unique_ptr<GSettingsWallpaper> Cinnamon();
     static std::unique_ptr<GSettingsWallpaper> Mate();
 
-    std::string Name() const override { return name_; }
     bool Set(const std::string& bmpPath) override;
 
 private:

@@ -5,9 +5,7 @@
 class NullWallpaper : public WallpaperBackend {
 public:
     explicit NullWallpaper(std::string reason);
-    std::string Name() const override { return "none"; }
     bool Set(const std::string& bmpPath) override;
-    const std::string& Reason() const { return reason_; }
 
 private:
     std::string reason_;

@@ -8,7 +8,6 @@
 // first with another name of the same file, then with the real one.
 class PlasmaWallpaper : public WallpaperBackend {
 public:
-    std::string Name() const override { return "plasma"; }
     bool Set(const std::string& bmpPath) override;
     bool NeedsToolkit() const override { return true; }
 

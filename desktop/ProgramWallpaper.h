@@ -23,7 +23,6 @@ public:
     // control characters).
     static QString SwayWord(const std::string& path);
 
-    std::string Name() const override { return name_; }
     bool Set(const std::string& bmpPath) override;
 
 private:

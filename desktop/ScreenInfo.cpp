@@ -3,10 +3,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "desktop/XMonitors.h"
+
 #include <X11/Xlib.h>
-#ifdef TESSALY_HAVE_XRANDR
-#include <X11/extensions/Xrandr.h>
-#endif
 
 namespace {
 
@@ -24,20 +23,9 @@ XScreen FromXServer() {
     const int screen = DefaultScreen(display);
     result.depth = DefaultDepth(display, screen);
     result.size = QSize(DisplayWidth(display, screen), DisplayHeight(display, screen));
-#ifdef TESSALY_HAVE_XRANDR
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (XRRQueryExtension(display, &eventBase, &errorBase) &&
-        XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
-        int count = 0;
-        XRRMonitorInfo* monitors =
-            XRRGetMonitors(display, RootWindow(display, screen), True, &count);
-        for (int i = 0; monitors && i < count; ++i)
-            if (monitors[i].primary || (i == 0 && count > 0))
-                result.size = QSize(monitors[i].width, monitors[i].height);
-        if (monitors)
-            XRRFreeMonitors(monitors);
-    }
-#endif
+    const XMonitors monitors = ListMonitors(display, RootWindow(display, screen));
+    if (monitors.primary >= 0)
+        result.size = monitors.rects[static_cast<std::size_t>(monitors.primary)].size();
     XCloseDisplay(display);
     return result;
 }

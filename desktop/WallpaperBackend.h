@@ -4,12 +4,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class WallpaperBackend {
 public:
     virtual ~WallpaperBackend() = default;
-    // A short lower-case name ("x11", "gnome", ...), the one the override variable takes.
-    virtual std::string Name() const = 0;
     // Points the desktop's wallpaper setting at the bitmap. False when the desktop refused; the
     // reason has then been written to stderr.
     virtual bool Set(const std::string& bmpPath) = 0;
@@ -37,8 +36,9 @@ SessionInfo SessionFromEnvironment();
 // root window when there is a display, else "none".
 std::string ChooseWallpaperBackend(const SessionInfo& session);
 
-// The backend of that name; an unknown name gives the null backend, which says why.
+// The backend of that name ("x11", "gnome", ..., the short lower-case names the override
+// variable takes); an unknown name gives the null backend, which says why.
 std::unique_ptr<WallpaperBackend> NewWallpaperBackend(const std::string& name);
 
-// The names NewWallpaperBackend knows.
-const char* const* WallpaperBackendNames();
+// The names NewWallpaperBackend knows, in the order of its table.
+std::vector<std::string> WallpaperBackendNames();

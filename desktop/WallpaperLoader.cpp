@@ -36,8 +36,37 @@ std::string BackendOfDesktop(const QString& desktop) {
     return {};
 }
 
-const char* const kNames[] = {"x11",  "gnome", "cinnamon", "mate", "xfce", "plasma",
-                              "lxqt", "lxde",  "sway",     "none", nullptr};
+using Backend = std::unique_ptr<WallpaperBackend>;
+
+template <class Kind> Backend Made() {
+    return std::make_unique<Kind>();
+}
+
+template <auto Factory> Backend MadeBy() {
+    return Factory();
+}
+
+Backend NoDesktop() {
+    return std::make_unique<NullWallpaper>(
+        "this session has no desktop whose wallpaper the program knows how to set");
+}
+
+// Every backend by its name: the one list of them.
+const struct {
+    const char* name;
+    Backend (*make)();
+} kBackends[] = {
+    {"x11", Made<X11RootWallpaper>},
+    {"gnome", MadeBy<GSettingsWallpaper::Gnome>},
+    {"cinnamon", MadeBy<GSettingsWallpaper::Cinnamon>},
+    {"mate", MadeBy<GSettingsWallpaper::Mate>},
+    {"xfce", Made<XfceWallpaper>},
+    {"plasma", Made<PlasmaWallpaper>},
+    {"lxqt", MadeBy<ProgramWallpaper::Lxqt>},
+    {"lxde", MadeBy<ProgramWallpaper::Lxde>},
+    {"sway", MadeBy<ProgramWallpaper::Sway>},
+    {"none", NoDesktop},
+};
 
 } // namespace
 
@@ -70,30 +99,15 @@ std::string ChooseWallpaperBackend(const SessionInfo& session) {
 }
 
 std::unique_ptr<WallpaperBackend> NewWallpaperBackend(const std::string& name) {
-    if (name == "x11")
-        return std::make_unique<X11RootWallpaper>();
-    if (name == "gnome")
-        return GSettingsWallpaper::Gnome();
-    if (name == "cinnamon")
-        return GSettingsWallpaper::Cinnamon();
-    if (name == "mate")
-        return GSettingsWallpaper::Mate();
-    if (name == "xfce")
-        return std::make_unique<XfceWallpaper>();
-    if (name == "plasma")
-        return std::make_unique<PlasmaWallpaper>();
-    if (name == "lxqt")
-        return ProgramWallpaper::Lxqt();
-    if (name == "lxde")
-        return ProgramWallpaper::Lxde();
-    if (name == "sway")
-        return ProgramWallpaper::Sway();
-    if (name == "none")
-        return std::make_unique<NullWallpaper>(
-            "this session has no desktop whose wallpaper the program knows how to set");
+    for (const auto& backend : kBackends)
+        if (name == backend.name)
+            return backend.make();
     return std::make_unique<NullWallpaper>("there is no wallpaper backend named \"" + name + "\"");
 }
 
-const char* const* WallpaperBackendNames() {
-    return kNames;
+std::vector<std::string> WallpaperBackendNames() {
+    std::vector<std::string> names;
+    for (const auto& backend : kBackends)
+        names.emplace_back(backend.name);
+    return names;
 }

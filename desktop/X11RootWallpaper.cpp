@@ -1,6 +1,7 @@
 #include "desktop/X11RootWallpaper.h"
 
 #include "desktop/WallpaperBackend.h"
+#include "desktop/XMonitors.h"
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -18,9 +19,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#ifdef TESSALY_HAVE_XRANDR
-#include <X11/extensions/Xrandr.h>
-#endif
 
 namespace {
 
@@ -64,36 +62,17 @@ private:
 // its own picture; the whole root window when the server reports none. A monitor that reaches
 // past the root window is kept, to be drawn clipped.
 std::vector<QRect> Monitors(Display* display, Window root, int rootWidth, int rootHeight) {
+    const XMonitors listed = ListMonitors(display, root);
     std::vector<QRect> monitors;
-#ifdef TESSALY_HAVE_XRANDR
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (XRRQueryExtension(display, &eventBase, &errorBase) &&
-        XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
-        int count = 0;
-        XRRMonitorInfo* info = XRRGetMonitors(display, root, True, &count);
-        int primary = 0;
-        for (int i = 0; info && i < count; ++i)
-            if (info[i].primary)
-                primary = i;
-        std::optional<QRect> last;
-        for (int i = 0; info && i < count; ++i) {
-            const QRect rect(info[i].x, info[i].y, info[i].width, info[i].height);
-            if ((rect & QRect(0, 0, rootWidth, rootHeight)).isEmpty())
-                continue;
-            if (i == primary)
-                last = rect;
-            else
-                monitors.push_back(rect);
-        }
-        if (last)
-            monitors.push_back(*last);
-        if (info)
-            XRRFreeMonitors(info);
+    for (std::size_t i = 0; i < listed.rects.size(); ++i)
+        if (static_cast<int>(i) != listed.primary &&
+            !(listed.rects[i] & QRect(0, 0, rootWidth, rootHeight)).isEmpty())
+            monitors.push_back(listed.rects[i]);
+    if (listed.primary >= 0) {
+        const QRect primary = listed.rects[static_cast<std::size_t>(listed.primary)];
+        if (!(primary & QRect(0, 0, rootWidth, rootHeight)).isEmpty())
+            monitors.push_back(primary);
     }
-#else
-    (void)display;
-    (void)root;
-#endif
     if (monitors.empty())
         monitors.emplace_back(0, 0, rootWidth, rootHeight);
     return monitors;

@@ -23,7 +23,6 @@ public:
     using Checkpoint = std::function<bool(Step)>;
 
     explicit X11RootWallpaper(Checkpoint checkpoint = {});
-    std::string Name() const override { return "x11"; }
     bool Set(const std::string& bmpPath) override;
 
 private:

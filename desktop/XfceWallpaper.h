@@ -6,6 +6,5 @@
 // for the first workspace of each monitor. xfdesktop reloads a replaced file by itself.
 class XfceWallpaper : public WallpaperBackend {
 public:
-    std::string Name() const override { return "xfce"; }
     bool Set(const std::string& bmpPath) override;
 };

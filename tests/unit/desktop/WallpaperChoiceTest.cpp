@@ -1,3 +1,4 @@
+#include "desktop/NullWallpaper.h"
 #include "desktop/WallpaperBackend.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +63,18 @@ INSTANTIATE_TEST_SUITE_P(
         return "row" + std::to_string(row.index) + "_" + row.param.expected;
     });
 
-TEST(WallpaperLoaderTest, EveryNameGivesItsBackend) {
-    for (const char* const* name = WallpaperBackendNames(); *name; ++name)
-        EXPECT_EQ(NewWallpaperBackend(*name)->Name(), *name);
+TEST(WallpaperLoaderTest, EveryNameButNoneGivesARealBackend) {
+    const std::vector<std::string> names = WallpaperBackendNames();
+    EXPECT_EQ(names.size(), 10u);
+    for (const std::string& name : names) {
+        const bool null = dynamic_cast<NullWallpaper*>(NewWallpaperBackend(name).get()) != nullptr;
+        EXPECT_EQ(null, name == "none") << name;
+    }
 }
 
 TEST(WallpaperLoaderTest, AnUnknownNameGivesTheNullBackendWhichRefuses) {
     auto backend = NewWallpaperBackend("bogus");
-    EXPECT_EQ(backend->Name(), "none");
+    EXPECT_NE(dynamic_cast<NullWallpaper*>(backend.get()), nullptr);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(backend->Set("/tmp/wallpaper.bmp"));
     const std::string message = testing::internal::GetCapturedStderr();

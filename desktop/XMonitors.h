@@ -1,0 +1,17 @@
+#pragma once
+// The monitors of an X screen, as XRandR (1.5 or later) reports them.
+
+#include <QRect>
+
+#include <X11/Xlib.h>
+
+#include <vector>
+
+struct XMonitors {
+    std::vector<QRect> rects; // on the root window, in the server's order
+    int primary = -1;         // the one marked primary, else the first; -1 when there is none
+};
+
+// The monitors of the screen whose root window is `root`. None when the server has no XRandR
+// 1.5 (or the program was built without its headers) or reports no monitor.
+XMonitors ListMonitors(Display* display, Window root);
