@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan bench fuzz format clean install package
+.PHONY: all deps configure build run test test-asan bench fuzz format clean install package \
+	check-deb
 
 all: build
 
@@ -46,6 +47,12 @@ install: build
 package: build
 	@scripts/install-deps.sh package
 	@cd $(BUILD) && cpack --config CPackConfig.cmake
+
+# That package installed into a new, clean Debian 12 root and started there on a virtual display
+# (root and the network needed; not part of make test).
+check-deb: package
+	@scripts/install-deps.sh check-deb
+	@scripts/check-deb-in-clean-root.sh $(BUILD)
 
 fuzz: deps
 	@scripts/install-deps.sh fuzz

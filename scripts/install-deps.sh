@@ -7,6 +7,8 @@
 #   install-deps.sh fuzz    build, and clang with libFuzzer and the sanitizers
 #   install-deps.sh bench   build, and what the benchmarks make their pictures with and compare
 #   install-deps.sh package build, and what makes a Debian package (make package)
+#   install-deps.sh check-deb  package, and what makes a clean Debian 12 root to install it in
+#                           (make check-deb)
 #
 # apt-get runs with --no-install-recommends, so every package is named, also the libraries that
 # a package only recommends (xfconf-query needs libxfconf-0-3). scripts/check-test-tools.sh
@@ -33,6 +35,7 @@ test=(
 )
 fuzz=(clang libclang-rt-14-dev libfuzzer-14-dev)
 package=(dpkg-dev file)
+check_deb=(debootstrap)
 bench=(
     fonts-dejavu-core xvfb x11-xkb-utils x11-utils imagemagick libjpeg-turbo-progs
     time hyperfine python3 xwallpaper feh hsetroot
@@ -46,8 +49,10 @@ test) packages=("${build[@]}" "${test[@]}") ;;
 fuzz) packages=("${build[@]}" "${fuzz[@]}") ;;
 bench) packages=("${build[@]}" "${bench[@]}") ;;
 package) packages=("${build[@]}" "${package[@]}") ;;
+check-deb) packages=("${build[@]}" "${package[@]}" "${check_deb[@]}") ;;
 *)
-    echo "install-deps.sh: unknown tier '$tier' (build, run, test, fuzz, bench or package)" >&2
+    echo "install-deps.sh: unknown tier '$tier'" \
+        "(build, run, test, fuzz, bench, package or check-deb)" >&2
     exit 2
     ;;
 esac
