@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
 .PHONY: all deps configure build run test test-asan bench fuzz format clean install package \
-	check-deb
+	check-deb screenshot
 
 all: build
 
@@ -53,6 +53,11 @@ package: build
 check-deb: package
 	@scripts/install-deps.sh check-deb
 	@scripts/check-deb-in-clean-root.sh $(BUILD)
+
+# The README's picture of the main window, docs/main-window.png.
+screenshot: build
+	@scripts/install-deps.sh docs
+	@scripts/screenshot.sh $(BUILD)/tessaly
 
 fuzz: deps
 	@scripts/install-deps.sh fuzz

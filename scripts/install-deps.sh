@@ -9,6 +9,8 @@
 #   install-deps.sh package build, and what makes a Debian package (make package)
 #   install-deps.sh check-deb  package, and what makes a clean Debian 12 root to install it in
 #                           (make check-deb)
+#   install-deps.sh docs    build, and what draws the pictures of scripts/screenshot.sh, shows
+#                           the window on a virtual display and captures it (make screenshot)
 #
 # apt-get runs with --no-install-recommends, so every package is named, also the libraries that
 # a package only recommends (xfconf-query needs libxfconf-0-3). scripts/check-test-tools.sh
@@ -36,6 +38,7 @@ test=(
 fuzz=(clang libclang-rt-14-dev libfuzzer-14-dev)
 package=(dpkg-dev file)
 check_deb=(debootstrap)
+docs=(fonts-dejavu-core xvfb x11-xkb-utils x11-utils xdotool imagemagick)
 bench=(
     fonts-dejavu-core xvfb x11-xkb-utils x11-utils imagemagick libjpeg-turbo-progs
     time hyperfine python3 xwallpaper feh hsetroot
@@ -50,9 +53,10 @@ fuzz) packages=("${build[@]}" "${fuzz[@]}") ;;
 bench) packages=("${build[@]}" "${bench[@]}") ;;
 package) packages=("${build[@]}" "${package[@]}") ;;
 check-deb) packages=("${build[@]}" "${package[@]}" "${check_deb[@]}") ;;
+docs) packages=("${build[@]}" "${docs[@]}") ;;
 *)
     echo "install-deps.sh: unknown tier '$tier'" \
-        "(build, run, test, fuzz, bench, package or check-deb)" >&2
+        "(build, run, test, fuzz, bench, package, check-deb or docs)" >&2
     exit 2
     ;;
 esac
