@@ -1,7 +1,6 @@
 #include "desktop/X11RootWallpaper.h"
 
 #include "desktop/WallpaperBackend.h"
-#include "desktop/XMonitors.h"
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -16,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "desktop/XMonitors.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
