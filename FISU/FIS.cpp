@@ -27,6 +27,9 @@ QImage TFIS::CaptureClientArea(int bitsPerPixel) {
 
 namespace {
 
+// Rows of the client area drawn before they are written to the file.
+constexpr int kBandRows = 64;
+
 // The wallpaper bitmap in the data folder. An empty folder name would put it at the root of the
 // file system.
 std::string BitmapPath(const std::string& folder) {
@@ -43,20 +46,36 @@ void TFIS::SetWallpaper(const std::string& path) {
     MarkPhase("picture loaded");
 
     const std::string file = BitmapPath(desktop_.SystemDirectory());
-    {
+    const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
+    TGraphic* picture = ImSav.Graphic();
+    const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
+    if (!WriteInBands(file, bitsPerPixel, halftone)) {
         // The screen-sized bitmap is let go before the desktop reads the file back.
-        const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
         const QImage bitmap = CaptureClientArea(bitsPerPixel);
         MarkPhase("picture drawn");
-
-        const TGraphic* picture = ImSav.Graphic();
-        const bool halftone =
-            bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
         WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
     }
     MarkPhase("bitmap written");
     desktop_.SetDesktopWallpaper(file);
     MarkPhase("desktop wallpaper set");
+}
+
+// A picture that covers the client area and draws row by row (a bitmap or a JPEG: nearly every
+// wallpaper) goes straight into the file a band of rows at a time, never held whole.
+bool TFIS::WriteInBands(const std::string& file, int bitsPerPixel, bool halftone) {
+    TGraphic* picture = ImSav.Graphic();
+    if (!picture || !picture->CoversRect() || client_.isEmpty())
+        return false;
+    TBitmapFileWriter writer(file, client_.width(), client_.height(), bitsPerPixel, halftone);
+    TBandedRows bands(client_, kBandRows, [&writer](int top, const QImage& band, int rows) {
+        writer.WriteRows(top, band, rows);
+    });
+    if (!picture->DrawRows(bands, QRect(QPoint(0, 0), client_), bitsPerPixel))
+        return false;
+    bands.Finish();
+    MarkPhase("picture drawn");
+    writer.Finish();
+    return true;
 }
 
 void MakeWallpaper(const std::string& path, Desktop& desktop,

@@ -36,6 +36,7 @@ public:
 
 private:
     QImage CaptureClientArea(int bitsPerPixel);
+    bool WriteInBands(const std::string& file, int bitsPerPixel, bool halftone);
 
     Desktop& desktop_;
     std::function<void()> startToolkit_;

@@ -14,8 +14,13 @@ void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {
 }
 
 void TBitmap::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
+    TImageRows rows(target);
+    DrawRows(rows, rect, displayBitsPerPixel);
+}
+
+bool TBitmap::DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) {
     if (!image_)
-        return;
+        return true;
     const TBmpImage& image = *image_;
     auto sampleRow = [&image](int y, const int* columns, int count, QRgb* out) {
         image.SampleRow(y, columns, count, out);
@@ -24,6 +29,7 @@ void TBitmap::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
         HalftoneDraw(target, rect, image.Width(), image.Height(), sampleRow, displayBitsPerPixel);
     else
         StretchDraw(target, rect, image.Width(), image.Height(), sampleRow);
+    return true;
 }
 
 namespace {
@@ -45,11 +51,11 @@ void Span(int d, int source, int destination, int& first, int& last) {
 
 } // namespace
 
-void HalftoneDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+void HalftoneDraw(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
                   const TRowSampler& sampleRow, int displayBitsPerPixel) {
     if (rect.width() <= 0 || rect.height() <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
-    const QRect clipped = rect & target.rect();
+    const QRect clipped = rect & QRect(QPoint(0, 0), target.Size());
     if (clipped.isEmpty())
         return;
     const std::vector<QRgb>& palette = DisplayPalette(displayBitsPerPixel);
@@ -88,7 +94,7 @@ void HalftoneDraw(QImage& target, const QRect& rect, int sourceWidth, int source
                 pixels[at] += static_cast<std::uint64_t>(lastColumn[at] - firstColumn[at]);
             }
         }
-        QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + clipped.left();
+        QRgb* out = target.Row(y) + clipped.left();
         for (int i = 0; i < count; ++i) {
             const std::size_t at = static_cast<std::size_t>(i);
             const std::uint64_t n = pixels[at];

@@ -21,12 +21,19 @@ public:
     // destination pixel takes the mean colour of the source pixels it covers, dithered onto
     // the display's palette (Halftone.h).
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return image_.has_value(); }
 
 private:
     std::optional<TBmpImage> image_;
 };
 
-// Halftone stretching of any picture given by its rows (see TBitmap::Draw).
-void HalftoneDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+// Halftone stretching of any picture given by its rows (see TBitmap::Draw), rows in
+// increasing order.
+void HalftoneDraw(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
                   const TRowSampler& sampleRow, int displayBitsPerPixel);
+inline void HalftoneDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                         const TRowSampler& sampleRow, int displayBitsPerPixel) {
+    TImageRows rows(target);
+    HalftoneDraw(rows, rect, sourceWidth, sourceHeight, sampleRow, displayBitsPerPixel);
+}

@@ -129,14 +129,16 @@ public:
     TReplacementFile(const TReplacementFile&) = delete;
     TReplacementFile& operator=(const TReplacementFile&) = delete;
 
-    void Write(const std::uint8_t* data, std::size_t size) {
+    // Writes `size` bytes at `offset` of the file; the file grows as needed.
+    void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
         while (size > 0) {
-            const ssize_t written = ::write(fd_, data, size);
+            const ssize_t written = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
                 throw EWriteError();
             data += written;
+            offset += static_cast<std::uint64_t>(written);
             size -= static_cast<std::size_t>(written);
         }
     }
@@ -173,24 +175,14 @@ private:
 
 } // namespace
 
-void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel,
-                     bool halftone) {
-    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
-        bitsPerPixel != 24 && bitsPerPixel != 32)
-        throw std::invalid_argument("bits per pixel must be 1, 4, 8, 16, 24 or 32");
-    QImage converted;
-    const QImage* source = &image;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
-        image.format() != QImage::Format_ARGB32_Premultiplied) {
-        converted = image.convertToFormat(QImage::Format_RGB32);
-        source = &converted;
-    }
-    const int width = source->width();
-    const int height = source->height();
-    const std::size_t rowSize = BitmapRowSize(width, bitsPerPixel);
+namespace {
+
+// The file header, the info header and the colour table of a bitmap.
+std::vector<std::uint8_t> BitmapHeaders(int width, int height, int bitsPerPixel) {
     const std::size_t entries = bitsPerPixel <= 8 ? std::size_t{1} << bitsPerPixel : 0;
     const std::uint64_t offset = 54 + 4 * entries;
-    const std::uint64_t imageSize = std::uint64_t{rowSize} * static_cast<std::uint64_t>(height);
+    const std::uint64_t imageSize =
+        std::uint64_t{BitmapRowSize(width, bitsPerPixel)} * static_cast<std::uint64_t>(height);
     if (offset + imageSize > 0xffffffffu)
         throw EWriteError();
 
@@ -221,39 +213,86 @@ void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPi
             header.push_back(0);
         }
     }
+    return header;
+}
 
-    TReplacementFile file(path);
-    file.Write(header.data(), header.size());
+} // namespace
 
-    // Rows are converted one at a time into a buffer of a few rows, written when full.
-    const std::size_t rowsPerWrite =
-        std::max<std::size_t>(1, (256 * 1024) / std::max<std::size_t>(rowSize, 1));
-    std::vector<std::uint8_t> buffer(rowSize * rowsPerWrite);
-    std::size_t filled = 0;
-    for (int y = height - 1; y >= 0; --y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(source->constScanLine(y));
-        std::uint8_t* out = buffer.data() + filled * rowSize;
-        std::memset(out, 0, rowSize);
-        switch (bitsPerPixel) {
-        case 32:
-            ConvertRow32(row, width, out);
-            break;
-        case 24:
-            ConvertRow24(row, width, out);
-            break;
-        case 16:
-            ConvertRow16(row, width, out);
-            break;
-        default:
-            ConvertRowIndexed(row, width, y, bitsPerPixel, halftone, out);
-            break;
-        }
-        if (++filled == rowsPerWrite) {
-            file.Write(buffer.data(), filled * rowSize);
-            filled = 0;
-        }
+struct TBitmapFileWriter::TFile {
+    explicit TFile(const std::string& path) : replacement(path) {}
+    TReplacementFile replacement;
+};
+
+TBitmapFileWriter::TBitmapFileWriter(const std::string& path, int width, int height,
+                                     int bitsPerPixel, bool halftone)
+    : width_(width), height_(height), bitsPerPixel_(bitsPerPixel), halftone_(halftone),
+      rowSize_(BitmapRowSize(width, bitsPerPixel)) {
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
+        bitsPerPixel != 24 && bitsPerPixel != 32)
+        throw std::invalid_argument("bits per pixel must be 1, 4, 8, 16, 24 or 32");
+    const std::vector<std::uint8_t> headers = BitmapHeaders(width, height, bitsPerPixel);
+    dataOffset_ = headers.size();
+    file_ = std::make_unique<TFile>(path);
+    file_->replacement.WriteAt(0, headers.data(), headers.size());
+    // A few rows at a time are converted into this buffer and written with one call.
+    rowsPerWrite_ = std::max<std::size_t>(1, (256 * 1024) / std::max<std::size_t>(rowSize_, 1));
+    buffer_.resize(rowSize_ * rowsPerWrite_);
+}
+
+TBitmapFileWriter::~TBitmapFileWriter() = default;
+
+void TBitmapFileWriter::ConvertRow(const QRgb* row, int y, std::uint8_t* out) const {
+    std::memset(out, 0, rowSize_);
+    switch (bitsPerPixel_) {
+    case 32:
+        ConvertRow32(row, width_, out);
+        break;
+    case 24:
+        ConvertRow24(row, width_, out);
+        break;
+    case 16:
+        ConvertRow16(row, width_, out);
+        break;
+    default:
+        ConvertRowIndexed(row, width_, y, bitsPerPixel_, halftone_, out);
+        break;
     }
-    if (filled > 0)
-        file.Write(buffer.data(), filled * rowSize);
-    file.Replace();
+}
+
+// The file keeps the bottom row first: the band's rows are converted from its last up, a
+// bufferful at a time, each bufferful going to one place in the file.
+void TBitmapFileWriter::WriteRows(int top, const QImage& band, int rows) {
+    for (int end = rows; end > 0;) {
+        const int count = std::min(end, static_cast<int>(rowsPerWrite_));
+        for (int i = 0; i < count; ++i) {
+            const int r = end - 1 - i;
+            ConvertRow(reinterpret_cast<const QRgb*>(band.constScanLine(r)), top + r,
+                       buffer_.data() + static_cast<std::size_t>(i) * rowSize_);
+        }
+        const int bottom = top + end - 1; // the lowest row of this bufferful
+        const std::uint64_t offset =
+            dataOffset_ +
+            std::uint64_t{rowSize_} * static_cast<std::uint64_t>(height_ - 1 - bottom);
+        file_->replacement.WriteAt(offset, buffer_.data(),
+                                   static_cast<std::size_t>(count) * rowSize_);
+        end -= count;
+    }
+}
+
+void TBitmapFileWriter::Finish() {
+    file_->replacement.Replace();
+}
+
+void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel,
+                     bool halftone) {
+    QImage converted;
+    const QImage* source = &image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied) {
+        converted = image.convertToFormat(QImage::Format_RGB32);
+        source = &converted;
+    }
+    TBitmapFileWriter writer(path, source->width(), source->height(), bitsPerPixel, halftone);
+    writer.WriteRows(0, *source, source->height());
+    writer.Finish();
 }

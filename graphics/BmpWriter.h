@@ -10,7 +10,9 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 // Writes `image` (Format_RGB32) to `path` at `bitsPerPixel` (32, 24, 16, 8, 4 or 1). At 8 bits
 // or fewer, `halftone` dithers the colours onto the palette; otherwise each takes the nearest
@@ -20,6 +22,40 @@
 // Throws EFCreateError when the file cannot be created, EWriteError when writing stops
 // part-way (for instance on a full disk).
 void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel, bool halftone);
+
+// A bitmap file of `width` × `height` pixels at `bitsPerPixel` (32, 24, 16, 8, 4 or 1) written
+// a band of rows at a time, in any order, then put in place of `path` as a whole as
+// WriteBitmapFile does; a writer dropped before Finish leaves nothing behind. The headers are
+// written at once: the constructor throws EFCreateError when the file cannot be made.
+class TBitmapFileWriter {
+public:
+    TBitmapFileWriter(const std::string& path, int width, int height, int bitsPerPixel,
+                      bool halftone);
+    ~TBitmapFileWriter();
+    TBitmapFileWriter(const TBitmapFileWriter&) = delete;
+    TBitmapFileWriter& operator=(const TBitmapFileWriter&) = delete;
+
+    // Converts the first `rows` rows of `band` (32-bit pixels, at least the bitmap's width),
+    // rows `top` .. `top + rows - 1` of the picture, and writes them where the file keeps them.
+    // Throws EWriteError when writing stops part-way.
+    void WriteRows(int top, const QImage& band, int rows);
+    // Renames the file over `path`; every row must have been written.
+    void Finish();
+
+private:
+    struct TFile;
+    void ConvertRow(const QRgb* row, int y, std::uint8_t* out) const;
+
+    int width_;
+    int height_;
+    int bitsPerPixel_;
+    bool halftone_;
+    std::size_t rowSize_;
+    std::size_t dataOffset_ = 0;
+    std::size_t rowsPerWrite_ = 1;
+    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<TFile> file_;
+};
 
 // Size in bytes of one stored row of `width` pixels at `bitsPerPixel`, padding included.
 std::size_t BitmapRowSize(int width, int bitsPerPixel);

@@ -2,6 +2,8 @@
 // One picture of a kind (bitmap, JPEG, metafile, icon), read from a file's contents and drawn
 // into a rectangle of a 32-bit image.
 
+#include "graphics/RowTarget.h"
+
 #include <QImage>
 #include <QRect>
 #include <cstdint>
@@ -31,6 +33,16 @@ public:
     // unscaled at its top-left corner. Whatever the picture leaves undrawn keeps its colour.
     // `displayBitsPerPixel` is the depth of the display the result is meant for.
     virtual void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) = 0;
+
+    // Draws as Draw does into a target handed out row by row, rows in increasing order (a
+    // bitmap or a JPEG, which need no image of the whole target); false, with nothing drawn,
+    // for a kind that draws only into an image.
+    virtual bool DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) {
+        (void)target;
+        (void)rect;
+        (void)displayBitsPerPixel;
+        return false;
+    }
 
     // True when Draw sets every pixel of its rectangle, so that what was there before does not
     // matter (a loaded bitmap or JPEG; not a metafile, an icon or an empty picture).

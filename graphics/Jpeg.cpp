@@ -101,28 +101,30 @@ void TJPEGImage::SetKeepDecoded(bool keep) {
 }
 
 void TJPEGImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
-    if (Empty() || rect.isEmpty())
-        return;
-    const bool quantise = header_.grey || displayBitsPerPixel <= 8;
     if (Holds32BitPixels(target)) {
-        DrawInto(target, rect, quantise);
+        TImageRows rows(target);
+        DrawRows(rows, rect, displayBitsPerPixel);
         return;
     }
     // Any other target: draw the visible part into a 32-bit image and copy that across.
     const QRect visible = rect.intersected(target.rect());
-    if (visible.isEmpty())
+    if (Empty() || visible.isEmpty())
         return;
     QImage part(visible.size(), QImage::Format_RGB32);
-    DrawInto(part, rect.translated(-visible.topLeft()), quantise);
+    TImageRows rows(part);
+    DrawRows(rows, rect.translated(-visible.topLeft()), displayBitsPerPixel);
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(visible.topLeft(), part);
 }
 
-void TJPEGImage::DrawInto(QImage& target, const QRect& rect, bool quantise) {
+bool TJPEGImage::DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) {
+    if (Empty() || rect.isEmpty())
+        return true;
+    const bool quantise = header_.grey || displayBitsPerPixel <= 8;
     TJpegRowSampler sampler(target, rect, Width(), Height());
     if (sampler.Empty())
-        return;
+        return true;
     const std::uint64_t keptSize = static_cast<std::uint64_t>(Width()) *
                                    static_cast<std::uint64_t>(Height()) *
                                    static_cast<std::uint64_t>(KeptBytesPerPixel(quantise));
@@ -130,6 +132,7 @@ void TJPEGImage::DrawInto(QImage& target, const QRect& rect, bool quantise) {
         DrawKept(sampler, quantise);
     else
         Stream(sampler, quantise);
+    return true;
 }
 
 void TJPEGImage::Stream(TJpegRowSampler& sampler, bool quantise) {

@@ -38,6 +38,7 @@ public:
     int BitsPerPixel() const override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return loaded_; }
 
     // Keep the decoded picture after the first Draw (at 1 byte a pixel when quantised, 3 for
@@ -55,7 +56,6 @@ private:
         int rows = 0; // rows decoded before the end or a failure
     };
 
-    void DrawInto(QImage& target, const QRect& rect, bool quantise);
     void Stream(TJpegRowSampler& sampler, bool quantise);
     void DrawKept(TJpegRowSampler& sampler, bool quantise);
     int KeptBytesPerPixel(bool quantise) const;

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-TJpegRowSampler::TJpegRowSampler(QImage& target, const QRect& rect, int sourceWidth,
-                                 int sourceHeight) {
-    const QRect visible = rect.intersected(target.rect());
+TJpegRowSampler::TJpegRowSampler(TRowTarget& target, const QRect& rect, int sourceWidth,
+                                 int sourceHeight)
+    : target_(target) {
+    const QRect visible = rect.intersected(QRect(QPoint(0, 0), target.Size()));
     if (visible.isEmpty() || sourceWidth <= 0 || sourceHeight <= 0)
         return;
     const std::vector<int> xMap = SampleMap(sourceWidth, rect.width());
@@ -24,10 +25,6 @@ TJpegRowSampler::TJpegRowSampler(QImage& target, const QRect& rect, int sourceWi
         rows_.push_back({yMap[static_cast<std::size_t>(y - rect.top())], y});
     std::stable_sort(rows_.begin(), rows_.end(),
                      [](const TTarget& a, const TTarget& b) { return a.sourceRow < b.sourceRow; });
-
-    // Detach the target now, so that writing rows later cannot allocate.
-    bits_ = target.bits();
-    bytesPerLine_ = target.bytesPerLine();
 }
 
 void TJpegRowSampler::SetPixels(const TJpegOutput& output) {
@@ -38,7 +35,7 @@ void TJpegRowSampler::SetPixels(const TJpegOutput& output) {
 }
 
 QRgb* TJpegRowSampler::DestinationRow(int y) const {
-    return reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_) + left_;
+    return target_.Row(y) + left_;
 }
 
 void TJpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {

@@ -4,6 +4,7 @@
 // row of the picture is ever held.
 
 #include "graphics/JpegDecoder.h"
+#include "graphics/RowTarget.h"
 
 #include <QImage>
 #include <QRect>
@@ -13,8 +14,8 @@
 class TJpegRowSampler {
 public:
     // Maps a picture of sourceWidth × sourceHeight onto `rect` of `target`, clipped to the
-    // target. The target must hold 32-bit pixels (RGB32, ARGB32 or ARGB32_Premultiplied).
-    TJpegRowSampler(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight);
+    // target.
+    TJpegRowSampler(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight);
 
     // True when no destination pixel is visible.
     bool Empty() const { return rows_.empty() || columns_.empty(); }
@@ -37,8 +38,7 @@ private:
 
     QRgb* DestinationRow(int y) const;
 
-    uchar* bits_ = nullptr;
-    qsizetype bytesPerLine_ = 0;
+    TRowTarget& target_;
     int left_ = 0;
     std::vector<int> columns_;  // source column of each visible destination column
     std::vector<int> offsets_;  // the same as byte offsets into a source row

@@ -22,11 +22,11 @@ std::vector<int> SampleMap(int source, int destination) {
     return map;
 }
 
-void StretchDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+void StretchDraw(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
                  const TRowSampler& sampleRow) {
     if (rect.width() <= 0 || rect.height() <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
-    const QRect clipped = rect & target.rect();
+    const QRect clipped = rect & QRect(QPoint(0, 0), target.Size());
     if (clipped.isEmpty())
         return;
     // Only the columns inside the target are mapped, however wide the rectangle.
@@ -40,7 +40,7 @@ void StretchDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceH
     const QRgb* previous = nullptr;
     int previousSource = -1;
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        QRgb* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + clipped.left();
+        QRgb* out = target.Row(y) + clipped.left();
         const int source = SampleAt(y - rect.top(), sourceHeight, rect.height());
         if (source == previousSource && previous) {
             std::memcpy(out, previous, rowBytes);

@@ -2,6 +2,8 @@
 // Whole-pixel sampling: every destination pixel takes the colour of exactly one source pixel,
 // rows and columns repeated when enlarging and dropped when reducing, no smoothing.
 
+#include "graphics/RowTarget.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRgb>
@@ -18,8 +20,14 @@ int SampleAt(int d, int source, int destination);
 // Fills `out[0..count)` with the colours of source row `y` at the source columns `columns`.
 using TRowSampler = std::function<void(int y, const int* columns, int count, QRgb* out)>;
 
-// Draws a picture of `sourceWidth` × `sourceHeight` pixels over `rect` of `target`
-// (Format_RGB32 or Format_ARGB32_Premultiplied) by whole-pixel sampling, each axis scaled on
-// its own. Only the part of `rect` inside the target is drawn; an empty rect draws nothing.
-void StretchDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+// Draws a picture of `sourceWidth` × `sourceHeight` pixels over `rect` of `target` by
+// whole-pixel sampling, each axis scaled on its own, rows in increasing order. Only the part of
+// `rect` inside the target is drawn; an empty rect draws nothing.
+void StretchDraw(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
                  const TRowSampler& sampleRow);
+// The same into an image of 32-bit pixels (Format_RGB32 or Format_ARGB32_Premultiplied).
+inline void StretchDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                        const TRowSampler& sampleRow) {
+    TImageRows rows(target);
+    StretchDraw(rows, rect, sourceWidth, sourceHeight, sampleRow);
+}

@@ -4,6 +4,7 @@
 #include "graphics/Bitmap.h"
 #include "graphics/Halftone.h"
 #include "graphics/Picture.h"
+#include "graphics/RowTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -255,6 +257,52 @@ TEST_F(BmpWriter, FailureLeavesThePreviousFileWholeAndNoTemporary) {
 
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
               QStringList{"ozri.bmp"});
+}
+
+// Draws `image` row by row into bands of `bandRows` rows that go straight to a bitmap file.
+void WriteInBands(const std::string& path, const QImage& image, int bits, bool halftone,
+                  int bandRows) {
+    TBitmapFileWriter writer(path, image.width(), image.height(), bits, halftone);
+    TBandedRows bands(image.size(), bandRows, [&writer](int top, const QImage& band, int rows) {
+        writer.WriteRows(top, band, rows);
+    });
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * sizeof(QRgb);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(bands.Row(y), image.constScanLine(y), rowBytes);
+    bands.Finish();
+    writer.Finish();
+}
+
+TEST_F(BmpWriter, BandsWrittenAsTheyFillGiveTheBytesOfTheWholeImage) {
+    QImage image(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, (x * y) % 256));
+    for (int bits : {32, 24, 16, 8, 4, 1})
+        for (bool halftone : {false, true})
+            for (int bandRows : {2, 5, 23, 64}) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, bands of " + std::to_string(bandRows) +
+                             (halftone ? ", halftone" : ""));
+                WriteBitmapFile(Path("whole.bmp"), image, bits, halftone);
+                WriteInBands(Path("banded.bmp"), image, bits, halftone, bandRows);
+                EXPECT_EQ(ReadWholeFile(Path("banded.bmp")), ReadWholeFile(Path("whole.bmp")));
+            }
+}
+
+TEST_F(BmpWriter, ABandThatCannotBeWrittenFailsTheWholeFile) {
+    const std::string path = Path("ozri.bmp");
+    QImage big(200, 200, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    EXPECT_THROW(WriteInBands(path, big, 32, false, 8), EWriteError);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // The open files of process `pid` that lie in `folder`, with their sizes.

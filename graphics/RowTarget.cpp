@@ -1,0 +1,43 @@
+#include "graphics/RowTarget.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+TBandedRows::TBandedRows(QSize size, int bandRows, Full full)
+    : size_(size), band_(size.width(), std::clamp(bandRows, 2, std::max(2, size.height())),
+                         QImage::Format_RGB32),
+      full_(std::move(full)) {
+    band_.fill(Qt::black);
+}
+
+QRgb* TBandedRows::Row(int y) noexcept {
+    if (y < top_ || y >= size_.height()) {
+        if (!failure_)
+            failure_ = std::make_exception_ptr(
+                std::logic_error("a row before the band or outside the target"));
+        return reinterpret_cast<QRgb*>(band_.scanLine(0));
+    }
+    while (y >= top_ + band_.height())
+        PassOn(band_.height());
+    return reinterpret_cast<QRgb*>(band_.scanLine(y - top_));
+}
+
+void TBandedRows::Finish() {
+    while (top_ < size_.height())
+        PassOn(std::min(band_.height(), size_.height() - top_));
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+// The memory is not cleared: the drawing may still read the row it was handed last, which is
+// the previous band's last row, while it writes the new band's first.
+void TBandedRows::PassOn(int rows) noexcept {
+    if (!failure_) {
+        try {
+            full_(top_, band_, rows);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+    top_ += rows;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Where pictures that are drawn a row at a time (bitmaps and JPEGs) put their rows: a whole
+// image, or bands of rows that are passed on as soon as they are full, so that a picture drawn
+// straight into a file never needs an image of the whole target.
+
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+
+#include <exception>
+#include <functional>
+
+class TRowTarget {
+public:
+    virtual ~TRowTarget() = default;
+    // The whole target's size; drawing is clipped to it.
+    virtual QSize Size() const = 0;
+    // Row `y` (0 .. height - 1) as 32-bit pixels, to be written. A drawing asks for rows in
+    // increasing order, and reads back only the row it was handed last. Never throws: drawings
+    // call it from inside decoders that must not be left by an exception.
+    virtual QRgb* Row(int y) noexcept = 0;
+};
+
+// The rows of an image of 32-bit pixels (RGB32, ARGB32 or ARGB32_Premultiplied), in any order.
+class TImageRows final : public TRowTarget {
+public:
+    explicit TImageRows(QImage& image) : image_(image) {}
+    QSize Size() const override { return image_.size(); }
+    QRgb* Row(int y) noexcept override { return reinterpret_cast<QRgb*>(image_.scanLine(y)); }
+
+private:
+    QImage& image_;
+};
+
+// A target of `size` held a band of rows at a time. Asking for a row past the band passes the
+// band on to `full`, with its first row's number and the number of rows it holds, and starts
+// the next band there; Finish passes on the last one. The band's memory is used again for each
+// band: a row never asked for holds what the memory held (black in the first band). A failure
+// of `full` stops the passing on, and Finish throws it.
+class TBandedRows final : public TRowTarget {
+public:
+    using Full = std::function<void(int top, const QImage& band, int rows)>;
+
+    // `bandRows` is at least 2.
+    TBandedRows(QSize size, int bandRows, Full full);
+    QSize Size() const override { return size_; }
+    QRgb* Row(int y) noexcept override;
+    // Passes on every row not passed on yet, down to the last row of the target; throws the
+    // first failure of `full`, or std::logic_error for a row asked for out of order.
+    void Finish();
+
+private:
+    void PassOn(int rows) noexcept;
+
+    QSize size_;
+    QImage band_;
+    Full full_;
+    int top_ = 0; // the band's first row in the target
+    std::exception_ptr failure_;
+};
