@@ -42,7 +42,7 @@ std::string BitmapPath(const std::string& folder) {
 
 void TFIS::SetWallpaper(const std::string& path) {
     MarkPhase("wallpaper form made");
-    ImSav.LoadFromFile(path);
+    ImSav.OpenFile(path);
     MarkPhase("picture loaded");
 
     const std::string file = BitmapPath(desktop_.SystemDirectory());

@@ -13,6 +13,14 @@ void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {
     image_ = TBmpImage::Read(std::move(bytes));
 }
 
+void TBitmap::OpenFrom(std::shared_ptr<const TPictureFile> file) {
+    if (file->Size() == 0) {
+        image_.reset();
+        return;
+    }
+    image_ = TBmpImage::Open(std::move(file));
+}
+
 void TBitmap::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
     TImageRows rows(target);
     DrawRows(rows, rect, displayBitsPerPixel);

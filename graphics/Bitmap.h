@@ -15,6 +15,8 @@ public:
 
     // A file of 0 bytes gives an empty picture.
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
+    // Reads the rows of an uncompressed picture from the file as they are drawn.
+    void OpenFrom(std::shared_ptr<const TPictureFile> file) override;
 
     // Stretches the picture over `rect` by whole-pixel sampling. On a display of 8 bits per
     // pixel or fewer, a picture deeper than the display is stretched in halftone instead: each

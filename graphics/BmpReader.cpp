@@ -61,6 +61,34 @@ void TBmpChannel::Prepare() {
 }
 
 TBmpImage TBmpImage::Read(std::vector<std::uint8_t> bytes) {
+    const std::uint64_t fileSize = bytes.size();
+    return Parse(std::move(bytes), fileSize);
+}
+
+TBmpImage TBmpImage::Open(std::shared_ptr<const TPictureFile> file) {
+    // The headers and the colour table lie at the start; a longer table than the start holds
+    // is read with the whole file.
+    constexpr std::size_t kStart = 64 * 1024;
+    std::vector<std::uint8_t> start(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kStart, file->Size())));
+    start.resize(file->ReadAt(0, start.data(), start.size()));
+    const bool whole = start.size() == file->Size();
+    try {
+        TBmpImage image = Parse(std::move(start), file->Size());
+        if (whole || image.coding_ == Coding::Rle)
+            return whole ? image : Read(file->ReadAll());
+        image.file_ = std::move(file);
+        return image;
+    } catch (const EReadError&) {
+        if (whole)
+            throw;
+        return Read(file->ReadAll());
+    }
+}
+
+// `bytes` is the whole file, or its start when the file is read again for its rows; `fileSize`
+// is the whole file's size.
+TBmpImage TBmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize) {
     TBmpImage image;
     TByteReader in(bytes.data(), bytes.size());
 
@@ -184,7 +212,7 @@ TBmpImage TBmpImage::Read(std::vector<std::uint8_t> bytes) {
         const std::size_t entrySize = os2Core ? 3 : 4;
         const std::uint32_t maxEntries = 1u << bpp;
         // More colours than the depth can index, and more than the whole file holds.
-        if (colorsUsed > maxEntries && std::uint64_t{colorsUsed} * entrySize > bytes.size())
+        if (colorsUsed > maxEntries && std::uint64_t{colorsUsed} * entrySize > fileSize)
             Invalid();
         std::size_t entries = colorsUsed != 0 ? colorsUsed : maxEntries;
         // A data offset inside the table cuts the table short there.
@@ -286,6 +314,12 @@ void TBmpImage::DecodeRle() {
 const std::uint8_t* TBmpImage::RowBytes(int y) const {
     const std::size_t fileRow = static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y);
     const std::size_t start = pixelOffset_ + fileRow * rowSize_;
+    if (file_) {
+        partialRow_.resize(rowSize_);
+        const std::size_t read = file_->ReadAt(start, partialRow_.data(), rowSize_);
+        std::fill(partialRow_.begin() + static_cast<std::ptrdiff_t>(read), partialRow_.end(), 0);
+        return partialRow_.data();
+    }
     const std::size_t size = bytes_.size();
     if (start <= size && size - start >= rowSize_)
         return bytes_.data() + start;

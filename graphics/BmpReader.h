@@ -1,9 +1,10 @@
 #pragma once
 // Reads Windows and OS/2 bitmap files (BMP) and hands out their pixels row by row.
 //
-// Uncompressed pixel data is not decoded ahead: the file's bytes are kept and each row is read
-// straight from them when it is drawn, so a large picture drawn once into a smaller rectangle
-// costs no decoded copy. RLE data is decoded at loading into one palette index per pixel.
+// Uncompressed pixel data is not decoded ahead: the file's bytes are kept, or the file itself,
+// and each row is read straight from them when it is drawn, so a large picture drawn once into
+// a smaller rectangle costs no decoded copy. RLE data is decoded at loading into one palette index
+// per pixel.
 //
 // What is read:
 // - headers: OS/2 1.x (12 bytes), OS/2 2.x (16 or 64 bytes), Windows 40, 52, 56, 108 and
@@ -25,10 +26,13 @@
 // data leaves undefined (early end of line or bitmap, skipped by a delta) take palette index 0.
 // Palette indices beyond the colour table give black.
 
+#include "graphics/PictureFile.h"
+
 #include <QRgb>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 inline constexpr int kMaxBmpSide = 65535;
@@ -56,6 +60,10 @@ public:
 
     // Parses `bytes` (a whole, non-empty file) and keeps them. Throws as described above.
     static TBmpImage Read(std::vector<std::uint8_t> bytes);
+    // Parses a non-empty open file as Read does, reading its start only: the rows of an
+    // uncompressed picture are read from the file as they are sampled (missing bytes read as
+    // 0, a failure to read throws EReadError). An RLE picture is read whole.
+    static TBmpImage Open(std::shared_ptr<const TPictureFile> file);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -67,6 +75,7 @@ public:
     void SampleRow(int y, const int* columns, int count, QRgb* out) const;
 
 private:
+    static TBmpImage Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize);
     void DecodeRle();
     const std::uint8_t* RowBytes(int y) const;
 
@@ -81,7 +90,8 @@ private:
     std::size_t pixelOffset_ = 0;
     std::size_t rowSize_ = 0;
     TBmpChannel red_, green_, blue_;
-    std::vector<QRgb> lookup16_;        // 16-bit pictures: colour of every pixel value
-    std::vector<std::uint8_t> indices_; // RLE pictures: one index per pixel, top row first
-    mutable std::vector<std::uint8_t> partialRow_; // a row cut short by the end of the file
+    std::vector<QRgb> lookup16_;               // 16-bit pictures: colour of every pixel value
+    std::vector<std::uint8_t> indices_;        // RLE pictures: one index per pixel, top row first
+    std::shared_ptr<const TPictureFile> file_; // the file the rows are read from, if any
+    mutable std::vector<std::uint8_t> partialRow_; // a row read from the file or cut short
 };

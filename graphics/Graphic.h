@@ -2,11 +2,13 @@
 // One picture of a kind (bitmap, JPEG, metafile, icon), read from a file's contents and drawn
 // into a rectangle of a 32-bit image.
 
+#include "graphics/PictureFile.h"
 #include "graphics/RowTarget.h"
 
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class TGraphic {
@@ -26,6 +28,10 @@ public:
     // Reads the picture from the whole contents of its file. Throws EInvalidGraphic when the
     // contents are not a valid picture of the kind, EReadError when they end inside headers.
     virtual void LoadFromBytes(std::vector<std::uint8_t> bytes) = 0;
+    // Reads the picture from an open file, with LoadFromBytes's failures. This reads the whole
+    // file and loads it; a kind that can read its pixels from the file when they are drawn
+    // keeps the file instead of its bytes.
+    virtual void OpenFrom(std::shared_ptr<const TPictureFile> file);
 
     // Draws the picture into `rect` of `target` (QImage::Format_RGB32 or
     // Format_ARGB32_Premultiplied): bitmaps and JPEGs stretched by whole-pixel sampling, each

@@ -79,19 +79,38 @@ int TJPEGImage::BitsPerPixel() const {
 }
 
 void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
+    ReadHeader(TJpegInput{bytes.data(), -1, bytes.size()});
+    bytes_ = std::move(bytes);
+}
+
+void TJPEGImage::OpenFrom(std::shared_ptr<const TPictureFile> file) {
+    ReadHeader(TJpegInput{nullptr, file->Descriptor(), static_cast<std::size_t>(file->Size())});
+    file_ = std::move(file);
+}
+
+// Forgets what was loaded and reads the new header; throws when it is not a sound one.
+void TJPEGImage::ReadHeader(const TJpegInput& input) {
     bytes_.clear();
+    file_.reset();
     header_ = {};
     loaded_ = false;
     failed_ = false;
     decoded_.reset();
 
     TJpegHeader header;
-    const TJpegResult result = ReadJpegHeader(bytes.data(), bytes.size(), header);
+    const TJpegResult result = ReadJpegHeader(input, header);
+    if (result.readFailed)
+        throw EReadError();
     if (result.failed)
         throw EJPEG(result.code);
-    bytes_ = std::move(bytes);
     header_ = header;
     loaded_ = true;
+}
+
+TJpegInput TJPEGImage::Input() const {
+    if (file_)
+        return {nullptr, file_->Descriptor(), static_cast<std::size_t>(file_->Size())};
+    return {bytes_.data(), -1, bytes_.size()};
 }
 
 void TJPEGImage::SetKeepDecoded(bool keep) {
@@ -137,7 +156,7 @@ bool TJPEGImage::DrawRows(TRowTarget& target, const QRect& rect, int displayBits
 
 void TJPEGImage::Stream(TJpegRowSampler& sampler, bool quantise) {
     TSamplingSink sink(sampler);
-    const TJpegResult result = DecodeJpeg(bytes_.data(), bytes_.size(), quantise, sink);
+    const TJpegResult result = DecodeJpeg(Input(), quantise, sink);
     if (result.failed)
         sampler.FillFrom(sink.Rows(), kUndecoded);
     Report(result);
@@ -154,7 +173,7 @@ void TJPEGImage::DrawKept(TJpegRowSampler& sampler, bool quantise) {
                               static_cast<std::size_t>(Height()) *
                               static_cast<std::size_t>(bytesPerPixel));
         TKeepingSink sink(decoded.pixels, bytesPerPixel, Width());
-        result = DecodeJpeg(bytes_.data(), bytes_.size(), quantise, sink);
+        result = DecodeJpeg(Input(), quantise, sink);
         decoded.output = sink.Output();
         decoded.rows = sink.Rows();
         decoded_ = std::move(decoded);
@@ -174,8 +193,10 @@ int TJPEGImage::KeptBytesPerPixel(bool quantise) const {
 }
 
 void TJPEGImage::Report(const TJpegResult& result) {
-    if (!result.failed || failed_)
+    if ((!result.failed && !result.readFailed) || failed_)
         return;
     failed_ = true;
+    if (result.readFailed)
+        throw EReadError();
     throw EJPEG(result.code);
 }

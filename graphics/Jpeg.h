@@ -1,7 +1,7 @@
 #pragma once
-// A JPEG picture. Loading keeps the file's bytes and reads only the header (size, colour
-// kind); the image data is decoded when the picture is drawn, by libjpeg, at full size with
-// smooth upsampling.
+// A JPEG picture. Loading keeps the file's bytes (or, opened from a file, the open file) and
+// reads only the header (size, colour kind); the image data is decoded when the picture is drawn,
+// by libjpeg, at full size with smooth upsampling.
 //
 // Colours: 24-bit RGB; CMYK files (with or without the inversion that files carrying an Adobe
 // marker use) are converted to RGB by multiplying the light each ink lets through. Grey-scale
@@ -37,6 +37,9 @@ public:
     // 8 for a grey-scale picture, 24 otherwise (0 before anything is loaded).
     int BitsPerPixel() const override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
+    // Reads only the header; each Draw decodes from the file, whose bytes are never held. A
+    // failure to read the file is thrown by the Draw that meets it (EReadError).
+    void OpenFrom(std::shared_ptr<const TPictureFile> file) override;
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
     bool DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return loaded_; }
@@ -59,10 +62,15 @@ private:
     void Stream(TJpegRowSampler& sampler, bool quantise);
     void DrawKept(TJpegRowSampler& sampler, bool quantise);
     int KeptBytesPerPixel(bool quantise) const;
-    // Throws EJPEG for the picture's first failure only.
+    // Throws EJPEG (EReadError when reading the file failed) for the picture's first failure only.
     void Report(const TJpegResult& result);
 
+    // Where the JPEG is read from: its bytes, or the open file.
+    TJpegInput Input() const;
+    void ReadHeader(const TJpegInput& input);
+
     std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<const TPictureFile> file_;
     TJpegHeader header_;
     bool loaded_ = false;
     bool failed_ = false;

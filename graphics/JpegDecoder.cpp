@@ -1,8 +1,11 @@
 #include "graphics/JpegDecoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -46,9 +49,12 @@ constexpr JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
 
 struct TSource {
     jpeg_source_mgr pub;
-    const JOCTET* data;
+    const JOCTET* data; // the whole file in memory, or null to read `fd`
+    int fd;
     std::size_t size;
     std::size_t handedOut; // bytes of the data given to libjpeg so far
+    bool readFailed;       // reading `fd` failed: the data ended there
+    JOCTET buffer[kFillSize];
 };
 
 struct TErrors {
@@ -73,15 +79,31 @@ TSource& SourceOf(j_decompress_ptr cinfo) {
 
 void InitSource(j_decompress_ptr) {}
 
+// The next piece of the open file into the source's buffer: its length, 0 at the end of the
+// file (which may come before the size it had when it was opened) or when reading fails.
+std::size_t ReadPiece(TSource& source, std::size_t count) {
+    for (;;) {
+        const ssize_t got =
+            ::pread(source.fd, source.buffer, count, static_cast<off_t>(source.handedOut));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            source.readFailed = true;
+        return got > 0 ? static_cast<std::size_t>(got) : 0;
+    }
+}
+
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
     TSource& source = SourceOf(cinfo);
-    if (source.handedOut >= source.size) {
+    std::size_t count = std::min(kFillSize, source.size - std::min(source.size, source.handedOut));
+    if (count > 0 && !source.data)
+        count = ReadPiece(source, count);
+    if (count == 0) {
         source.pub.next_input_byte = kFakeEnd;
         source.pub.bytes_in_buffer = sizeof kFakeEnd;
         return TRUE;
     }
-    const std::size_t count = std::min(kFillSize, source.size - source.handedOut);
-    source.pub.next_input_byte = source.data + source.handedOut;
+    source.pub.next_input_byte = source.data ? source.data + source.handedOut : source.buffer;
     source.pub.bytes_in_buffer = count;
     source.handedOut += count;
     return TRUE;
@@ -128,7 +150,7 @@ void EmitMessage(j_common_ptr common, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
-void Prepare(TSession& session, const std::uint8_t* data, std::size_t size) {
+void Prepare(TSession& session, const TJpegInput& input) {
     jpeg_std_error(&session.errors.pub);
     session.errors.pub.error_exit = ErrorExit;
     session.errors.pub.emit_message = EmitMessage;
@@ -144,9 +166,11 @@ void Prepare(TSession& session, const std::uint8_t* data, std::size_t size) {
     session.source.pub.term_source = TermSource;
     session.source.pub.next_input_byte = nullptr;
     session.source.pub.bytes_in_buffer = 0;
-    session.source.data = data;
-    session.source.size = size;
+    session.source.data = input.data;
+    session.source.fd = input.fd;
+    session.source.size = input.size;
     session.source.handedOut = 0;
+    session.source.readFailed = false;
 }
 
 // Called after jpeg_create_decompress, inside the setjmp region.
@@ -310,20 +334,23 @@ TJpegResult RunDecode(TSession& session, bool quantise, TJpegRowSink& sink, TJpe
 
 } // namespace
 
-TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHeader& header) {
-    TSession session{};
-    Prepare(session, data, size);
+TJpegResult ReadJpegHeader(const TJpegInput& input, TJpegHeader& header) {
+    // Large: the source holds its buffer.
+    const auto session = std::make_unique<TSession>();
+    Prepare(*session, input);
     TJpegHeader read;
-    const TJpegResult result = RunHeader(session, read);
+    TJpegResult result = RunHeader(*session, read);
+    result.readFailed = session->source.readFailed;
     if (!result.failed)
         header = read;
     return result;
 }
 
-TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
-                       TJpegRowSink& sink) {
-    TSession session{};
-    Prepare(session, data, size);
+TJpegResult DecodeJpeg(const TJpegInput& input, bool quantise, TJpegRowSink& sink) {
+    const auto session = std::make_unique<TSession>();
+    Prepare(*session, input);
     TJpegOutput output;
-    return RunDecode(session, quantise, sink, output);
+    TJpegResult result = RunDecode(*session, quantise, sink, output);
+    result.readFailed = session->source.readFailed;
+    return result;
 }

@@ -52,6 +52,16 @@ inline constexpr int kJpegQuantisedColours = 236;
 struct TJpegResult {
     bool failed = false;
     int code = 0;
+    bool readFailed = false; // reading the open file failed; the data was taken to end there
+};
+
+// Where the decoder reads a JPEG from: the whole file in memory (`data`), or an open file
+// (`fd`) read a piece at a time from its start, so that its bytes are never held. `size` is the
+// file's size either way; an open file that turns out shorter ends where it ends.
+struct TJpegInput {
+    const std::uint8_t* data = nullptr;
+    int fd = -1;
+    std::size_t size = 0;
 };
 
 // Reads the markers up to the first scan. Fails for anything that is not a JPEG with a sound
@@ -60,7 +70,10 @@ struct TJpegResult {
 // before its first row (progressive, or several scans) or a grey-scale one (always dithered)
 // needs at least one byte for every 8 blocks of 8 × 8 samples, all components counted, or one
 // for every 262,144 blocks when arithmetic-coded.
-TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHeader& header);
+TJpegResult ReadJpegHeader(const TJpegInput& input, TJpegHeader& header);
+inline TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHeader& header) {
+    return ReadJpegHeader(TJpegInput{data, -1, size}, header);
+}
 
 // Decodes the whole image at full size with smooth upsampling and delivers every row to the
 // sink: RGB for colour pictures, CMYK for four-component ones, and palette indices (at most 236
@@ -69,8 +82,11 @@ TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHead
 // for a file too small for its picture, and with `quantise` for a colour one as well. Where the
 // Huffman-coded data of a single scan ends early, the rest is mid-grey: in a full-colour decode
 // the first row two MCU rows below the end is decoded and delivered again for every later row.
-TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
-                       TJpegRowSink& sink);
+TJpegResult DecodeJpeg(const TJpegInput& input, bool quantise, TJpegRowSink& sink);
+inline TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
+                              TJpegRowSink& sink) {
+    return DecodeJpeg(TJpegInput{data, -1, size}, quantise, sink);
+}
 
 // The RGB colour of one CMYK pixel as the decoder delivers it.
 inline QRgb JpegCmykToRgb(int c, int m, int y, int k, bool inverted) {

@@ -3,6 +3,7 @@
 // keeps it, replacing what it held only when loading succeeds.
 
 #include "graphics/Graphic.h"
+#include "graphics/PictureFile.h"
 
 #include <memory>
 #include <string>
@@ -13,6 +14,10 @@ public:
     // EInvalidGraphic for an unknown extension, a file longer than kMaxPictureFileSize or
     // contents not valid for the kind, other failures as they come.
     void LoadFromFile(const std::string& path);
+    // Loads the picture at `path` as LoadFromFile does, with the same failures, for drawing it
+    // once: a bitmap or a JPEG keeps the file open and reads its pixels when it is drawn,
+    // instead of holding the file's bytes.
+    void OpenFile(const std::string& path);
 
     void Assign(std::unique_ptr<TGraphic> graphic) { graphic_ = std::move(graphic); }
     void Clear() { graphic_.reset(); }
@@ -34,13 +39,3 @@ std::string FileExtension(const std::string& path);
 // A new, empty picture of the kind the path's extension names (letter case ignored):
 // bmp, wmf, emf, ico, jpg, jpeg. Throws EInvalidGraphic "Unknown picture file extension (.%s)".
 std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path);
-
-// The largest picture file read: room for the largest bitmap accepted (2^28 pixels of 32 bits)
-// and its headers.
-inline constexpr std::size_t kMaxPictureFileSize = (std::size_t{1} << 30) + (std::size_t{1} << 20);
-
-// Reads a whole picture file. Throws EFOpenError when it cannot be opened or is not a regular
-// file (a named pipe, a device, a folder: nothing that could block or never end),
-// EInvalidGraphic when it is longer than kMaxPictureFileSize (found before anything is read),
-// EReadError when reading fails.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path);

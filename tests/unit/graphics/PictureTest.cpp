@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,17 +134,18 @@ TEST(Picture, OnlyARegularFileOpens) {
     // Run aside, so that a read that blocks fails the test instead of hanging it.
     auto loads = std::async(std::launch::async, [&] {
         std::vector<std::string> messages;
-        for (const TCase& c : cases) {
-            TPicture picture;
-            try {
-                picture.LoadFromFile(c.path);
-                messages.push_back("loaded");
-            } catch (const EFOpenError& e) {
-                messages.push_back(e.Message());
-            } catch (const Exception& e) {
-                messages.push_back("not an open error: " + e.Message());
+        for (const bool opened : {false, true})
+            for (const TCase& c : cases) {
+                TPicture picture;
+                try {
+                    opened ? picture.OpenFile(c.path) : picture.LoadFromFile(c.path);
+                    messages.push_back("loaded");
+                } catch (const EFOpenError& e) {
+                    messages.push_back(e.Message());
+                } catch (const Exception& e) {
+                    messages.push_back("not an open error: " + e.Message());
+                }
             }
-        }
         return messages;
     });
     if (loads.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
@@ -153,9 +155,11 @@ TEST(Picture, OnlyARegularFileOpens) {
     }
     ::close(writer);
     const std::vector<std::string> messages = loads.get();
-    ASSERT_EQ(messages.size(), std::size(cases));
-    for (std::size_t i = 0; i < messages.size(); ++i)
-        EXPECT_EQ(messages[i], "Cannot open file \"" + cases[i].path + "\". " + cases[i].reason);
+    ASSERT_EQ(messages.size(), 2 * std::size(cases));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const TCase& c = cases[i % std::size(cases)];
+        EXPECT_EQ(messages[i], "Cannot open file \"" + c.path + "\". " + c.reason);
+    }
 }
 
 // A file longer than any picture is not a valid picture, refused by its size alone: a sparse
@@ -167,16 +171,79 @@ TEST(Picture, FileOverTheSizeLimitIsAnInvalidGraphic) {
     { std::ofstream(huge) << "BM"; }
     ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxPictureFileSize + 1)), 0);
 
-    TPicture picture;
-    picture.LoadFromFile(kBmp + "valid/pal8.bmp");
-    try {
-        picture.LoadFromFile(huge);
-        ADD_FAILURE() << "loaded";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), "Picture file \"" + huge + "\" is too large (" + size +
-                                   " bytes; the limit is 1074790400)");
+    for (const bool opened : {false, true}) {
+        TPicture picture;
+        picture.LoadFromFile(kBmp + "valid/pal8.bmp");
+        try {
+            opened ? picture.OpenFile(huge) : picture.LoadFromFile(huge);
+            ADD_FAILURE() << "loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), "Picture file \"" + huge + "\" is too large (" + size +
+                                       " bytes; the limit is 1074790400)");
+        }
+        EXPECT_EQ(picture.Width(), 127);
     }
-    EXPECT_EQ(picture.Width(), 127);
+}
+
+// What a picture draws, into a 97 × 61 image for a display of `bits` bits per pixel, and the
+// failure it reports while drawing, if any.
+std::pair<QImage, std::string> Drawing(const TPicture& picture, int bits) {
+    QImage image(97, 61, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    try {
+        picture.Draw(image, image.rect(), bits);
+    } catch (const Exception& e) {
+        return {image, e.Message()};
+    }
+    return {image, ""};
+}
+
+// A picture opened to be drawn once reads its pixels from the file (large uncompressed bitmaps
+// and JPEGs) or reads the file whole (the rest), and draws exactly what the loaded one draws.
+TEST(Picture, AnOpenedFileDrawsWhatTheLoadedOneDraws) {
+    QTemporaryDir dir;
+    const std::string jpeg = std::string(TESSALY_FIXTURES) + "/jpeg/";
+    QImage big(700, 500, QImage::Format_RGB32); // larger than the start read of a bitmap
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            big.setPixel(x, y, qRgb(x % 256, y % 256, (x ^ y) % 256));
+    const std::string bmp24 = dir.filePath("big24.bmp").toStdString();
+    ASSERT_TRUE(big.save(QString::fromStdString(bmp24), "BMP"));
+    const std::string bmp8 = dir.filePath("big8.bmp").toStdString();
+    ASSERT_TRUE(big.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(bmp8)));
+    const std::string cut = dir.filePath("cut.bmp").toStdString();
+    std::ifstream in(bmp24, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+
+    for (const std::string& path :
+         {bmp24, bmp8, cut, kBmp + "valid/pal8rle.bmp", kBmp + "valid/pal8topdown.bmp",
+          jpeg + "baseline_420.jpg", jpeg + "cmyk_adobe.jpg", jpeg + "grey.jpg",
+          jpeg + "huge_truncated.jpg"})
+        for (int bits : {32, 8}) {
+            SCOPED_TRACE(path + " at " + std::to_string(bits) + " bits");
+            TPicture loaded, opened;
+            loaded.LoadFromFile(path);
+            opened.OpenFile(path);
+            EXPECT_EQ(Drawing(opened, bits), Drawing(loaded, bits));
+        }
+}
+
+// The open file is read when the picture is drawn: a file cut short meanwhile draws as far as
+// it goes, as a file cut short before would.
+TEST(Picture, AJpegCutShortAfterOpeningDrawsWhatIsLeft) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("cut.jpg").toStdString();
+    std::ifstream in(std::string(TESSALY_FIXTURES) + "/jpeg/baseline_420.jpg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    TPicture opened;
+    opened.OpenFile(path);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
+    TPicture loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(Drawing(opened, 32), Drawing(loaded, 32));
 }
 
 } // namespace
