@@ -15,6 +15,9 @@
 #include <optional>
 #include <vector>
 
+#include <cerrno>
+#include <unistd.h>
+
 #include "desktop/XMonitors.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -228,9 +231,10 @@ bool ServerTakesBitmapPixels(Display* display, int screen) {
            ImageByteOrder(display) == LSBFirst && HostIsLsbFirst();
 }
 
-// Uploads rows of 32-bit server pixels to `target`, a strip of rows per request.
+// Uploads rows of 32-bit server pixels to `target`, a strip of rows per request; `row` fills
+// one row of the strip, false when it cannot.
 void PutRows(Display* display, int screen, Pixmap pixmap, GC gc, const QRect& target,
-             const std::function<const char*(int y)>& row) {
+             const std::function<bool(int y, char* out)>& row) {
     const size_t rowBytes = static_cast<size_t>(target.width()) * 4;
     const int rows = std::clamp(static_cast<int>((1 << 20) / rowBytes), 1, target.height());
     std::vector<char> strip(rowBytes * static_cast<size_t>(rows));
@@ -243,7 +247,8 @@ void PutRows(Display* display, int screen, Pixmap pixmap, GC gc, const QRect& ta
     for (int top = 0; top < target.height(); top += rows) {
         const int count = std::min(rows, target.height() - top);
         for (int r = 0; r < count; ++r)
-            std::memcpy(strip.data() + rowBytes * static_cast<size_t>(r), row(top + r), rowBytes);
+            if (!row(top + r, strip.data() + rowBytes * static_cast<size_t>(r)))
+                std::memset(strip.data() + rowBytes * static_cast<size_t>(r), 0, rowBytes);
         XPutImage(display, pixmap, gc, ximage, 0, 0, target.x(), target.y() + top,
                   static_cast<unsigned>(target.width()), static_cast<unsigned>(count));
     }
@@ -251,13 +256,16 @@ void PutRows(Display* display, int screen, Pixmap pixmap, GC gc, const QRect& ta
     XDestroyImage(ximage);
 }
 
-// The pixel rows of an uncompressed 32-bit bitmap file, read where the file holds them.
+// The pixel rows of an uncompressed 32-bit bitmap file, read from the file a row at a time
+// where it holds them: the screen-sized bitmap is never held in memory.
 class BitmapRows {
 public:
-    explicit BitmapRows(const QByteArray& file) : file_(file) {
-        if (file.size() < 54 || file[0] != 'B' || file[1] != 'M')
+    explicit BitmapRows(QFile& file) : file_(file) {
+        uchar bytes[54];
+        if (file.size() < 54 || !file.seek(0) ||
+            file.read(reinterpret_cast<char*>(bytes), 54) != 54 || bytes[0] != 'B' ||
+            bytes[1] != 'M')
             return;
-        const auto* bytes = reinterpret_cast<const uchar*>(file.constData());
         const quint32 offset = qFromLittleEndian<quint32>(bytes + 10);
         const quint32 headerSize = qFromLittleEndian<quint32>(bytes + 14);
         const qint32 width = qFromLittleEndian<qint32>(bytes + 18);
@@ -278,17 +286,33 @@ public:
     }
     // Empty unless the file is an uncompressed 32-bit bitmap with all its rows.
     QSize Size() const { return size_; }
-    const char* Row(int y) const {
+    // Reads row `y` (0 is the top row) into `out`; false when the file no longer holds it.
+    bool Read(int y, char* out) const {
         const int stored = bottomUp_ ? size_.height() - 1 - y : y;
-        return file_.constData() + offset_ + rowBytes_ * stored;
+        qint64 at = offset_ + rowBytes_ * stored;
+        for (qint64 done = 0; done < rowBytes_;) {
+            const ssize_t got = ::pread(file_.handle(), out + done,
+                                        static_cast<size_t>(rowBytes_ - done), at + done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            done += got;
+        }
+        return true;
     }
 
 private:
-    const QByteArray& file_;
+    QFile& file_;
     qint64 offset_ = 0, rowBytes_ = 0;
     QSize size_;
     bool bottomUp_ = true;
 };
+
+// The whole file decoded as a picture: null when it is none.
+QImage DecodedPicture(QFile& file) {
+    return file.seek(0) ? QImage::fromData(file.readAll()) : QImage();
+}
 
 // Draws the image stretched over `target` of the pixmap, uploading it in strips of rows.
 class PixmapPainter {
@@ -304,8 +328,9 @@ public:
         if (target.size() == image_.size() && ServerTakesBitmapPixels(display_, screen_) &&
             converter_.TrueColour()) {
             // The picture's rows already hold the server's pixels: hand them over as they are.
-            PutRows(display_, screen_, pixmap_, gc_, target, [this](int y) {
-                return reinterpret_cast<const char*>(image_.constScanLine(y));
+            PutRows(display_, screen_, pixmap_, gc_, target, [this](int y, char* out) {
+                std::memcpy(out, image_.constScanLine(y), static_cast<size_t>(image_.width()) * 4);
+                return true;
             });
             return;
         }
@@ -387,9 +412,9 @@ private:
 // primary monitor last), clipped to the root window, black where no monitor shows. A monitor of the
 // bitmap's size on a server that takes the bitmap's pixels gets the file's rows as they are;
 // the others get the decoded picture, stretched and converted.
-const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByteArray& file,
-                 QImage& image, std::unique_ptr<PixelConverter>& converter,
-                 const std::vector<QRect>& monitors, int rootWidth, int rootHeight) {
+const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, QFile& file, QImage& image,
+                 std::unique_ptr<PixelConverter>& converter, const std::vector<QRect>& monitors,
+                 int rootWidth, int rootHeight) {
     const bool covered = monitors.size() == 1 && monitors[0] == QRect(0, 0, rootWidth, rootHeight);
     if (!covered) {
         XSetForeground(display, gc, BlackPixel(display, screen));
@@ -414,11 +439,12 @@ const char* Draw(Display* display, int screen, Pixmap pixmap, GC gc, const QByte
             continue;
         }
         if (direct && rows.Size() == monitor->size()) {
-            PutRows(display, screen, pixmap, gc, *monitor, [&](int y) { return rows.Row(y); });
+            PutRows(display, screen, pixmap, gc, *monitor,
+                    [&](int y, char* out) { return rows.Read(y, out); });
             continue;
         }
         if (image.isNull())
-            image = QImage::fromData(file);
+            image = DecodedPicture(file);
         if (image.isNull())
             return "the file cannot be read as a picture";
         if (!converter)
@@ -489,15 +515,6 @@ void FreePrevious(Display* display, const PreviousWallpaper& previous, ErrorTrap
     }
 }
 
-// The whole file as bytes: mapped where the system allows it, read otherwise.
-QByteArray MappedContents(QFile& input) {
-    const qint64 size = input.size();
-    if (size > 0)
-        if (const uchar* mapped = input.map(0, size))
-            return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
-    return input.readAll();
-}
-
 // A pixmap of the root window's size and depth with a GC to draw on it; freed with the object
 // unless kept.
 class NewPixmap {
@@ -529,7 +546,7 @@ private:
 // The new pixmap is made, drawn and published while the previous one still stands, and only
 // then is the previous one freed: whatever fails on the way, the root window and both names
 // keep a pixmap that exists.
-const char* Show(Display* display, const QByteArray& file, QImage& image,
+const char* Show(Display* display, QFile& file, QImage& image,
                  const X11RootWallpaper::Checkpoint& checkpoint) {
     using Step = X11RootWallpaper::Step;
     const auto reached = [&](Step step) {
@@ -588,22 +605,19 @@ bool X11RootWallpaper::Set(const std::string& bmpPath) {
     QFile input(QFile::decodeName(QByteArray::fromStdString(bmpPath)));
     if (!input.open(QIODevice::ReadOnly))
         return Fail(bmpPath, "the file cannot be opened: " + input.errorString().toStdString());
-    // Mapped, the screen-sized bitmap is not copied into memory first; the mapping lives as
-    // long as `input` stays open. The bitmap is replaced by rename, never rewritten in place,
-    // so the mapped pages cannot shrink under us.
-    const QByteArray file = MappedContents(input);
     // Anything but a whole 32-bit bitmap is decoded now, so that a file that is no picture
-    // leaves the current wallpaper alone.
+    // leaves the current wallpaper alone; a 32-bit bitmap is read a row at a time as it is
+    // drawn.
     QImage image;
-    if (BitmapRows(file).Size().isEmpty()) {
-        image = QImage::fromData(file);
+    if (BitmapRows(input).Size().isEmpty()) {
+        image = DecodedPicture(input);
         if (image.isNull())
             return Fail(bmpPath, "the file cannot be read as a picture");
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return Fail(bmpPath, "no X display can be opened");
-    const char* failure = Show(display, file, image, checkpoint_);
+    const char* failure = Show(display, input, image, checkpoint_);
     XCloseDisplay(display);
     return failure ? Fail(bmpPath, failure) : true;
 }
