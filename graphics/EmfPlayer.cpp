@@ -1,11 +1,11 @@
 #include "graphics/EmfPlayer.h"
 
 #include "graphics/MetafileDib.h"
-#include "graphics/MetafileFields.h"
-#include "graphics/MetafileObjects.h"
-#include "graphics/MetafileReader.h"
+#include "graphics/MetafilePlayer.h"
+#include "graphics/MetafileRecordTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace mf;
@@ -98,17 +98,6 @@ enum : std::uint32_t {
     kAlphaBlend = 114,
 };
 
-QRectF ReadRect(TMetafileReader& r) {
-    double left = r.I32(), top = r.I32(), right = r.I32(), bottom = r.I32();
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
-}
-
-QPointF ReadPoint(TMetafileReader& r) {
-    double x = r.I32();
-    double y = r.I32();
-    return QPointF(x, y);
-}
-
 QTransform ReadXform(TMetafileReader& r) {
     double m11 = r.F32(), m12 = r.F32(), m21 = r.F32(), m22 = r.F32(), dx = r.F32(), dy = r.F32();
     return QTransform(m11, m12, m21, m22, dx, dy);
@@ -128,7 +117,7 @@ std::optional<QRegion> ReadRegionData(TMetafileReader& r, std::size_t size) {
         return std::nullopt;
     QRegion region;
     for (std::size_t i = 0; i < count; ++i) {
-        QRectF rect = ReadRect(r).normalized();
+        QRectF rect = ReadRect(r, kEmfParams).normalized();
         if (rect.width() > 0 && rect.height() > 0)
             region += QRect(QPoint(int(rect.left()), int(rect.top())),
                             QPoint(int(rect.right()) - 1, int(rect.bottom()) - 1));
@@ -137,44 +126,359 @@ std::optional<QRegion> ReadRegionData(TMetafileReader& r, std::size_t size) {
     return region;
 }
 
-class TEmfPlayer {
+// Where a record keeps a bitmap: offsets (from the record's start) and sizes of its header and
+// colour table, and of its bits.
+struct TDibPlace {
+    std::uint32_t offBmi = 0;
+    std::uint32_t cbBmi = 0;
+    std::uint32_t offBits = 0;
+    std::uint32_t cbBits = 0;
+};
+
+TDibPlace ReadDibPlace(TMetafileReader& r) {
+    TDibPlace place;
+    place.offBmi = r.U32();
+    place.cbBmi = r.U32();
+    place.offBits = r.U32();
+    place.cbBits = r.U32();
+    return place;
+}
+
+// The bitmap a record keeps at `place`; a null image when it does not fit in the record.
+QImage ReadDib(const TMetafileReader& r, const TDibPlace& place, int usage, bool* bottomUp,
+               bool alpha = false) {
+    std::size_t size = r.Size();
+    if (place.cbBmi == 0 || place.offBmi > size || place.cbBmi > size - place.offBmi ||
+        place.offBits > size || place.cbBits > size - place.offBits)
+        return {};
+    return DecodeMetafileDib(r.Data() + place.offBmi, place.cbBmi, r.Data() + place.offBits,
+                             place.cbBits, usage == 1, bottomUp, alpha);
+}
+
+// What a bitmap record asks for: where it draws, which part of which bitmap it takes (a source
+// of no bitmap paints the destination by the raster operation alone), and how.
+struct TBlitParams {
+    QRectF dest;
+    std::uint32_t rop = kSrcCopy;
+    int xSrc = 0;
+    int ySrc = 0;
+    int cxSrc = -1;
+    int cySrc = -1;
+    int usage = 0;
+    TDibPlace dib;
+    bool rowsFromTop = false; // source rows count from the top of the bitmap as it is shown
+    bool alpha = false;       // the bitmap's fourth byte is premultiplied alpha
+    int constantAlpha = 255;
+};
+
+// BitBlt, StretchBlt and AlphaBlend: the destination, the raster operation, then the source
+// with its bitmap. With `sourceSize` the record gives the source's size; without, the source
+// is as large as the destination.
+TBlitParams ReadBltParams(TMetafileReader& r, bool sourceSize) {
+    TBlitParams b;
+    r.Skip(16); // bounds
+    auto [x, y, width, height] = ReadParams<4>(r, kEmfParams);
+    b.dest = QRectF(x, y, width, height);
+    b.rop = r.U32();
+    b.xSrc = r.I32();
+    b.ySrc = r.I32();
+    r.Skip(24); // source transform
+    r.U32();    // source background colour
+    b.usage = int(r.U32());
+    b.dib = ReadDibPlace(r);
+    b.cxSrc = sourceSize ? r.I32() : int(width);
+    b.cySrc = sourceSize ? r.I32() : int(height);
+    b.rowsFromTop = true;
+    return b;
+}
+
+// SetDIBitsToDevice and StretchDIBits: the destination's corner, the source and its bitmap,
+// then (with `stretch`) the raster operation and the destination's size; without, the
+// destination is as large as the source.
+TBlitParams ReadDibBitsParams(TMetafileReader& r, bool stretch) {
+    TBlitParams b;
+    r.Skip(16); // bounds
+    auto [x, y] = ReadParams<2>(r, kEmfParams);
+    b.xSrc = r.I32();
+    b.ySrc = r.I32();
+    b.cxSrc = r.I32();
+    b.cySrc = r.I32();
+    b.dib = ReadDibPlace(r);
+    b.usage = int(r.U32());
+    double width = b.cxSrc, height = b.cySrc;
+    if (stretch) {
+        b.rop = r.U32();
+        width = r.I32();
+        height = r.I32();
+    }
+    b.dest = QRectF(x, y, width, height);
+    return b;
+}
+
+// `image` with a constant opacity of `alpha` (of 255).
+QImage Faded(const QImage& image, int alpha) {
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage faded(source.size(), QImage::Format_ARGB32_Premultiplied);
+    faded.fill(Qt::transparent);
+    QPainter p(&faded);
+    p.setOpacity(alpha / 255.0);
+    p.drawImage(0, 0, source);
+    p.end();
+    return faded;
+}
+
+// The advances of `chars` characters at `offset`: x advances, or pairs of x and y advances
+// with ETO_PDY. Empty when the record has none or does not hold them all.
+std::vector<double> ReadAdvances(const TMetafileReader& r, std::size_t offset, std::size_t chars,
+                                 int options) {
+    std::vector<double> dx;
+    std::size_t size = r.Size();
+    std::size_t step = (options & 0x2000) ? 8 : 4;
+    if (offset == 0 || offset > size || chars > (size - offset) / step)
+        return dx;
+    TMetafileReader d(r.Data() + offset, chars * step);
+    for (std::size_t i = 0; i < chars; ++i) {
+        dx.push_back(d.I32());
+        if (step == 8)
+            d.I32();
+    }
+    return dx;
+}
+
+class TEmfPlayer : public TRecordPlayer {
 public:
     TEmfPlayer(TMetafileCanvas& canvas, std::size_t handles)
-        : canvas_(canvas), objects_(std::clamp<std::size_t>(handles, 1, kMaxHandles)) {}
+        : TRecordPlayer(canvas, std::clamp<std::size_t>(handles, 1, kMaxHandles), kEmfParams) {}
 
     bool Play(std::uint32_t type, TMetafileReader& r);
 
 private:
-    QImage Dib(TMetafileReader& r, std::uint32_t offBmi, std::uint32_t cbBmi, std::uint32_t offBits,
-               std::uint32_t cbBits, int usage, bool* bottomUp, bool alpha = false) const;
-    // Records of a point (drawn only when the record holds it), of a rectangle, and of a
-    // rectangle with a start and an end point.
-    void PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF));
-    bool RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF));
-    bool ArcRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF));
-    bool Poly(std::uint32_t type, TMetafileReader& r);
-    bool PolyPoly(std::uint32_t type, TMetafileReader& r);
-    bool Text(std::uint32_t type, TMetafileReader& r);
-    bool Blit(std::uint32_t type, TMetafileReader& r);
-    void SelectStock(std::uint32_t index);
+    struct TRecords; // the table of the records played, one row a record kind
 
-    TMetafileCanvas& canvas_;
-    TObjectTable objects_;
+    bool SetWorldTransform(TMetafileReader& r);
+    bool ModifyWorldTransform(TMetafileReader& r);
+    bool SetArcDirection(TMetafileReader& r);
+
+    template <TWidth Width, void (TMetafileCanvas::*Draw)(const QPolygonF&)>
+    bool Poly(TMetafileReader& r);
+    template <TWidth Width, void (TMetafileCanvas::*Draw)(const std::vector<QPolygonF>&)>
+    bool PolyPoly(TMetafileReader& r);
+    bool AngleArc(TMetafileReader& r);
+    bool ExtTextOutA(TMetafileReader& r) { return Text(r, false); }
+    bool ExtTextOutW(TMetafileReader& r) { return Text(r, true); }
+    bool Text(TMetafileReader& r, bool wide);
+    std::optional<QString> ReadString(const TMetafileReader& r, std::size_t offset,
+                                      std::size_t chars, bool wide);
+
+    bool ExtSelectClipRgn(TMetafileReader& r);
+    bool FillRgn(TMetafileReader& r);
+    bool FrameRgn(TMetafileReader& r);
+    bool PaintRgn(TMetafileReader& r);
+
+    bool SelectObject(TMetafileReader& r);
+    void SelectStock(std::uint32_t index);
+    bool CreatePen(TMetafileReader& r);
+    bool ExtCreatePen(TMetafileReader& r);
+    bool CreateBrushIndirect(TMetafileReader& r);
+    bool CreateMonoBrush(TMetafileReader& r);
+    bool CreateDibPatternBrushPt(TMetafileReader& r);
+    bool ExtCreateFontIndirectW(TMetafileReader& r);
+    bool CreatePalette(TMetafileReader& r);
+
+    bool BitBlt(TMetafileReader& r) { return Blit(r, ReadBltParams(r, false)); }
+    bool StretchBlt(TMetafileReader& r) { return Blit(r, ReadBltParams(r, true)); }
+    bool AlphaBlend(TMetafileReader& r);
+    bool SetDiBitsToDevice(TMetafileReader& r) { return Blit(r, ReadDibBitsParams(r, false)); }
+    bool StretchDiBits(TMetafileReader& r) { return Blit(r, ReadDibBitsParams(r, true)); }
+    bool Blit(TMetafileReader& r, const TBlitParams& blit);
 };
 
-QImage TEmfPlayer::Dib(TMetafileReader& r, std::uint32_t offBmi, std::uint32_t cbBmi,
-                       std::uint32_t offBits, std::uint32_t cbBits, int usage, bool* bottomUp,
-                       bool alpha) const {
+// ------------------------------------------------------------------------- mapping, state
+
+bool TEmfPlayer::SetWorldTransform(TMetafileReader& r) {
+    QTransform t = ReadXform(r);
+    if (r.Ok())
+        Canvas().SetWorld(t);
+    return true;
+}
+
+bool TEmfPlayer::ModifyWorldTransform(TMetafileReader& r) {
+    QTransform t = ReadXform(r);
+    std::uint32_t mode = r.U32();
+    if (!r.Ok())
+        return false;
+    if (mode == 1)
+        Canvas().SetWorld(QTransform());
+    else if (mode == 2)
+        Canvas().SetWorld(t * State().world);
+    else if (mode == 3)
+        Canvas().SetWorld(State().world * t);
+    else if (mode == 4)
+        Canvas().SetWorld(t);
+    return true;
+}
+
+bool TEmfPlayer::SetArcDirection(TMetafileReader& r) {
+    State().clockwiseArcs = r.U32() == 2;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- drawing
+
+template <TWidth Width, void (TMetafileCanvas::*Draw)(const QPolygonF&)>
+bool TEmfPlayer::Poly(TMetafileReader& r) {
+    r.Skip(16); // bounds
+    std::size_t count = r.U32();
+    QPolygonF points;
+    if (!r.Ok() || !ReadPoints(r, count, Width, points))
+        return false;
+    (Canvas().*Draw)(points);
+    return true;
+}
+
+template <TWidth Width, void (TMetafileCanvas::*Draw)(const std::vector<QPolygonF>&)>
+bool TEmfPlayer::PolyPoly(TMetafileReader& r) {
+    r.Skip(16); // bounds
+    std::size_t polys = r.U32();
+    std::size_t total = r.U32();
+    if (!r.Ok() || polys > r.Remaining() / 4)
+        return false;
+    std::vector<std::size_t> counts(polys);
+    std::size_t sum = 0;
+    for (auto& c : counts) {
+        c = r.U32();
+        if (c > total - sum)
+            return false;
+        sum += c;
+    }
+    if (total > r.Remaining() / (Width == TWidth::k32 ? 8 : 4))
+        return false;
+    std::vector<QPolygonF> shapes(polys);
+    for (std::size_t i = 0; i < polys; ++i) {
+        if (!ReadPoints(r, counts[i], Width, shapes[i]))
+            return false;
+    }
+    (Canvas().*Draw)(shapes);
+    return true;
+}
+
+bool TEmfPlayer::AngleArc(TMetafileReader& r) {
+    QPointF center = ReadPoint(r, kEmfParams);
+    double radius = r.U32();
+    double start = r.F32(), sweep = r.F32();
+    if (!r.Ok())
+        return false;
+    Canvas().AngleArc(center, radius, start, sweep);
+    return true;
+}
+
+bool TEmfPlayer::Text(TMetafileReader& r, bool wide) {
+    r.Skip(16); // bounds
+    r.U32();    // graphics mode
+    r.F32();    // x and y scales
+    r.F32();
+    QPointF reference = ReadPoint(r, kEmfParams);
+    std::size_t chars = r.U32();
+    std::size_t offString = r.U32();
+    int options = int(r.U32());
+    QRectF rect = ReadRect(r, kEmfParams);
+    std::size_t offDx = r.U32();
+    if (!r.Ok())
+        return false;
+    std::optional<QString> text = ReadString(r, offString, chars, wide);
+    if (!text)
+        return false;
+    std::vector<double> dx = ReadAdvances(r, offDx, chars, options);
+    if (wide && text->size() != qsizetype(dx.size()))
+        dx.clear();
+    std::optional<QRectF> clip;
+    if (options & (kEtoOpaque | kEtoClipped))
+        clip = rect;
+    Canvas().Text(reference, *text, dx, options, clip);
+    return true;
+}
+
+// `chars` characters at `offset`, of 16 bits (`wide`) or bytes in the font's character set;
+// nullopt when the record does not hold them.
+std::optional<QString> TEmfPlayer::ReadString(const TMetafileReader& r, std::size_t offset,
+                                              std::size_t chars, bool wide) {
     std::size_t size = r.Size();
-    if (cbBmi == 0 || offBmi > size || cbBmi > size - offBmi || offBits > size ||
-        cbBits > size - offBits)
-        return {};
-    return DecodeMetafileDib(r.Data() + offBmi, cbBmi, r.Data() + offBits, cbBits, usage == 1,
-                             bottomUp, alpha);
+    std::size_t charSize = wide ? 2 : 1;
+    if (offset > size || chars > (size - offset) / charSize)
+        return std::nullopt;
+    const std::uint8_t* p = r.Data() + offset;
+    if (!wide)
+        return DecodeAnsi(reinterpret_cast<const char*>(p), chars, State().font.charSet);
+    QString text;
+    for (std::size_t i = 0; i < chars; ++i)
+        text.append(QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8))));
+    return text;
+}
+
+// ------------------------------------------------------------------------ clipping, regions
+
+bool TEmfPlayer::ExtSelectClipRgn(TMetafileReader& r) {
+    std::uint32_t size = r.U32();
+    int mode = int(r.U32());
+    if (!r.Ok())
+        return false;
+    if (size == 0) {
+        Canvas().SelectClipRegion(std::nullopt, mode, false);
+        return true;
+    }
+    std::optional<QRegion> region = ReadRegionData(r, size);
+    if (region)
+        Canvas().SelectClipRegion(region, mode, false);
+    return true;
+}
+
+bool TEmfPlayer::FillRgn(TMetafileReader& r) {
+    r.Skip(16); // bounds
+    std::uint32_t size = r.U32();
+    const TBrush* brush = Object<TBrush>(r.U32());
+    std::optional<QRegion> region = ReadRegionData(r, size);
+    if (region && brush)
+        Canvas().FillDeviceRegion(*region, *brush);
+    return true;
+}
+
+bool TEmfPlayer::FrameRgn(TMetafileReader& r) {
+    r.Skip(16); // bounds
+    std::uint32_t size = r.U32();
+    const TBrush* brush = Object<TBrush>(r.U32());
+    r.Skip(8); // the frame's width and height: one device pixel here
+    std::optional<QRegion> region = ReadRegionData(r, size);
+    if (region && brush) {
+        QRegion inner;
+        for (const QRect& rect : *region)
+            inner += rect.adjusted(1, 1, -1, -1);
+        Canvas().FillDeviceRegion(*region - inner, *brush);
+    }
+    return true;
+}
+
+bool TEmfPlayer::PaintRgn(TMetafileReader& r) {
+    r.Skip(16); // bounds
+    std::uint32_t size = r.U32();
+    std::optional<QRegion> region = ReadRegionData(r, size);
+    if (region)
+        Canvas().FillDeviceRegion(*region, State().brush);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- objects
+
+bool TEmfPlayer::SelectObject(TMetafileReader& r) {
+    std::uint32_t index = r.U32();
+    if (index & kStockObject)
+        SelectStock(index & ~kStockObject);
+    else if (const TObject* object = Objects().Get(index))
+        SelectInto(Canvas(), *object);
+    return true;
 }
 
 void TEmfPlayer::SelectStock(std::uint32_t index) {
-    TDcState& s = canvas_.State();
+    TDcState& s = State();
     static const int kGreys[] = {255, 192, 128, 64, 0};
     if (index <= 4) {
         s.brush = TBrush{};
@@ -197,518 +501,211 @@ void TEmfPlayer::SelectStock(std::uint32_t index) {
     }
 }
 
-bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
-    TDcState& s = canvas_.State();
-    switch (type) {
-    case kPolyBezier:
-    case kPolygon:
-    case kPolyline:
-    case kPolyBezierTo:
-    case kPolylineTo:
-    case kPolyBezier16:
-    case kPolygon16:
-    case kPolyline16:
-    case kPolyBezierTo16:
-    case kPolylineTo16:
-        return Poly(type, r);
-    case kPolyPolyline:
-    case kPolyPolygon:
-    case kPolyPolyline16:
-    case kPolyPolygon16:
-        return PolyPoly(type, r);
-    case kSetWindowExtEx:
-        canvas_.SetWindowExt(ReadPoint(r));
-        break;
-    case kSetWindowOrgEx:
-        canvas_.SetWindowOrg(ReadPoint(r));
-        break;
-    case kSetViewportExtEx:
-        canvas_.SetViewportExt(ReadPoint(r));
-        break;
-    case kSetViewportOrgEx:
-        canvas_.SetViewportOrg(ReadPoint(r));
-        break;
-    case kScaleViewportExtEx:
-    case kScaleWindowExtEx: {
-        double xNum = r.I32(), xDen = r.I32(), yNum = r.I32(), yDen = r.I32();
-        if (!r.Ok())
-            return false;
-        if (type == kScaleWindowExtEx)
-            canvas_.ScaleWindowExt(xNum, xDen, yNum, yDen);
-        else
-            canvas_.ScaleViewportExt(xNum, xDen, yNum, yDen);
-        break;
+bool TEmfPlayer::CreatePen(TMetafileReader& r) {
+    std::uint32_t index = r.U32();
+    Objects().Put(index, ReadLogicalPen(r, TWidth::k32));
+    return true;
+}
+
+bool TEmfPlayer::ExtCreatePen(TMetafileReader& r) {
+    std::uint32_t index = r.U32();
+    r.Skip(16); // the pattern bitmap of a pattern pen: drawn with the pen's colour
+    std::uint32_t style = r.U32();
+    double width = r.U32();
+    std::uint32_t brushStyle = r.U32();
+    TPen pen = LogicalPen(style, width, ColorRef(r.U32()));
+    // A cosmetic pen (pen type bits 0) is one pixel wide whatever its width.
+    if ((style & 0x000F0000) == 0)
+        pen.cosmetic = true;
+    if (brushStyle == kBsNull)
+        pen.style = kPsNull;
+    if (!r.Ok())
+        return false;
+    Objects().Put(index, pen);
+    return true;
+}
+
+bool TEmfPlayer::CreateBrushIndirect(TMetafileReader& r) {
+    std::uint32_t index = r.U32();
+    Objects().Put(index, ReadLogicalBrush(r, TWidth::k32));
+    return true;
+}
+
+bool TEmfPlayer::CreateMonoBrush(TMetafileReader& r) {
+    std::uint32_t index = r.U32();
+    int usage = int(r.U32());
+    TDibPlace place = ReadDibPlace(r);
+    QImage pattern = ReadDib(r, place, usage, nullptr);
+    // A monochrome brush draws its set bits in the text colour, the rest in the background
+    // colour.
+    const TDcState& s = State();
+    for (int y = 0; y < pattern.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+        for (int x = 0; x < pattern.width(); ++x)
+            line[x] = qGray(line[x]) < 128 ? s.textColor.rgb() : s.bkColor.rgb();
     }
-    case kSetPixelV: {
-        QPointF p = ReadPoint(r);
-        QColor c = ColorRef(r.U32());
-        if (r.Ok())
-            canvas_.SetPixel(p, c);
-        break;
-    }
-    case kSetMapMode:
-        canvas_.SetMapMode(int(r.U32()));
-        break;
-    case kSetBkMode:
-        s.bkMode = int(r.U32());
-        break;
-    case kSetPolyFillMode:
-        s.fillMode = r.U32() == kWinding ? kWinding : kAlternate;
-        break;
-    case kSetRop2:
-        s.rop2 = int(r.U32());
-        break;
-    case kSetTextAlign:
-        s.textAlign = int(r.U32());
-        break;
-    case kSetTextColor:
-        s.textColor = ColorRef(r.U32());
-        break;
-    case kSetBkColor:
-        s.bkColor = ColorRef(r.U32());
-        break;
-    case kOffsetClipRgn:
-        PointRecord(r, &TMetafileCanvas::OffsetClip);
-        break;
-    case kMoveToEx:
-        PointRecord(r, &TMetafileCanvas::MoveTo);
-        break;
-    case kLineTo:
-        PointRecord(r, &TMetafileCanvas::LineTo);
-        break;
-    case kExcludeClipRect:
-        return RectRecord(r, &TMetafileCanvas::ExcludeClipRect);
-    case kIntersectClipRect:
-        return RectRecord(r, &TMetafileCanvas::IntersectClipRect);
-    case kSaveDc:
-        canvas_.Save();
-        break;
-    case kRestoreDc:
-        canvas_.Restore(r.I32());
-        break;
-    case kSetWorldTransform: {
-        QTransform t = ReadXform(r);
-        if (r.Ok())
-            canvas_.SetWorld(t);
-        break;
-    }
-    case kModifyWorldTransform: {
-        QTransform t = ReadXform(r);
-        std::uint32_t mode = r.U32();
-        if (!r.Ok())
-            return false;
-        if (mode == 1)
-            canvas_.SetWorld(QTransform());
-        else if (mode == 2)
-            canvas_.SetWorld(t * s.world);
-        else if (mode == 3)
-            canvas_.SetWorld(s.world * t);
-        else if (mode == 4)
-            canvas_.SetWorld(t);
-        break;
-    }
-    case kSelectObject: {
-        std::uint32_t index = r.U32();
-        if (index & kStockObject)
-            SelectStock(index & ~kStockObject);
-        else if (const TObject* o = objects_.Get(index))
-            SelectInto(canvas_, *o);
-        break;
-    }
-    case kDeleteObject:
-        objects_.Remove(r.U32());
-        break;
-    case kCreatePen: {
-        std::uint32_t index = r.U32();
-        std::uint32_t style = r.U32();
-        double width = std::abs(r.I32());
-        r.I32();
-        QColor color = ColorRef(r.U32());
-        objects_.Put(index, LogicalPen(style, width, color));
-        break;
-    }
-    case kExtCreatePen: {
-        std::uint32_t index = r.U32();
-        r.Skip(16); // the pattern bitmap of a pattern pen: drawn with the pen's colour
-        std::uint32_t style = r.U32();
-        double width = r.U32();
-        std::uint32_t brushStyle = r.U32();
-        TPen pen = LogicalPen(style, width, ColorRef(r.U32()));
-        // A cosmetic pen (pen type bits 0) is one pixel wide whatever its width.
-        if ((style & 0x000F0000) == 0)
-            pen.cosmetic = true;
-        if (brushStyle == kBsNull)
-            pen.style = kPsNull;
-        if (!r.Ok())
-            return false;
-        objects_.Put(index, pen);
-        break;
-    }
-    case kCreateBrushIndirect: {
-        std::uint32_t index = r.U32();
-        int style = int(r.U32());
-        QColor color = ColorRef(r.U32());
-        int hatch = int(r.U32());
-        objects_.Put(index, LogicalBrush(style, color, hatch));
-        break;
-    }
-    case kCreateMonoBrush:
-    case kCreateDibPatternBrushPt: {
-        std::uint32_t index = r.U32();
-        int usage = int(r.U32());
-        std::uint32_t offBmi = r.U32(), cbBmi = r.U32(), offBits = r.U32(), cbBits = r.U32();
-        QImage pattern = Dib(r, offBmi, cbBmi, offBits, cbBits, usage, nullptr);
-        if (type == kCreateMonoBrush && !pattern.isNull()) {
-            // A monochrome brush draws its set bits in the text colour, the rest in the
-            // background colour.
-            for (int y = 0; y < pattern.height(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
-                for (int x = 0; x < pattern.width(); ++x)
-                    line[x] = qGray(line[x]) < 128 ? s.textColor.rgb() : s.bkColor.rgb();
-            }
-        }
-        objects_.Put(index, PatternBrush(pattern));
-        break;
-    }
-    case kExtCreateFontIndirectW: {
-        std::uint32_t index = r.U32();
-        TFont font = ReadFontFields(r, true);
-        for (int i = 0; i < 32 && r.Has(2); ++i) {
-            char16_t c = r.U16();
-            if (c == 0)
-                break;
-            font.face.append(QChar(c));
-        }
-        if (!r.Ok())
-            return false;
-        objects_.Put(index, font);
-        break;
-    }
-    case kCreatePalette:
-        objects_.Put(r.U32(), TPlaceholder{});
-        break;
-    case kAngleArc: {
-        QPointF center = ReadPoint(r);
-        double radius = r.U32();
-        double start = r.F32(), sweep = r.F32();
-        if (!r.Ok())
-            return false;
-        canvas_.AngleArc(center, radius, start, sweep);
-        break;
-    }
-    case kEllipse:
-        return RectRecord(r, &TMetafileCanvas::Ellipse);
-    case kRectangle:
-        return RectRecord(r, &TMetafileCanvas::Rectangle);
-    case kRoundRect: {
-        QRectF rect = ReadRect(r);
-        double w = r.I32(), h = r.I32();
-        if (!r.Ok())
-            return false;
-        canvas_.RoundRect(rect, QSizeF(w, h));
-        break;
-    }
-    case kArc:
-        return ArcRecord(r, &TMetafileCanvas::Arc);
-    case kChord:
-        return ArcRecord(r, &TMetafileCanvas::Chord);
-    case kPie:
-        return ArcRecord(r, &TMetafileCanvas::Pie);
-    case kArcTo:
-        return ArcRecord(r, &TMetafileCanvas::ArcTo);
-    case kSetArcDirection:
-        s.clockwiseArcs = r.U32() == 2;
-        break;
-    case kBeginPath:
-        canvas_.BeginPath();
-        break;
-    case kEndPath:
-        canvas_.EndPath();
-        break;
-    case kCloseFigure:
-        canvas_.CloseFigure();
-        break;
-    case kFillPath:
-        canvas_.FillPath();
-        break;
-    case kStrokeAndFillPath:
-        canvas_.StrokeAndFillPath();
-        break;
-    case kStrokePath:
-        canvas_.StrokePath();
-        break;
-    case kFlattenPath:
-        canvas_.FlattenPath();
-        break;
-    case kWidenPath:
-        canvas_.WidenPath();
-        break;
-    case kSelectClipPath:
-        canvas_.SelectClipPath(int(r.U32()));
-        break;
-    case kAbortPath:
-        canvas_.AbortPath();
-        break;
-    case kExtSelectClipRgn: {
-        std::uint32_t size = r.U32();
-        int mode = int(r.U32());
-        if (!r.Ok())
-            return false;
-        if (size == 0) {
-            canvas_.SelectClipRegion(std::nullopt, mode, false);
+    Objects().Put(index, PatternBrush(pattern));
+    return true;
+}
+
+bool TEmfPlayer::CreateDibPatternBrushPt(TMetafileReader& r) {
+    std::uint32_t index = r.U32();
+    int usage = int(r.U32());
+    TDibPlace place = ReadDibPlace(r);
+    Objects().Put(index, PatternBrush(ReadDib(r, place, usage, nullptr)));
+    return true;
+}
+
+bool TEmfPlayer::ExtCreateFontIndirectW(TMetafileReader& r) {
+    std::uint32_t index = r.U32();
+    TFont font = ReadFontFields(r, TWidth::k32);
+    for (int i = 0; i < 32 && r.Has(2); ++i) {
+        char16_t c = r.U16();
+        if (c == 0)
             break;
-        }
-        std::optional<QRegion> region = ReadRegionData(r, size);
-        if (region)
-            canvas_.SelectClipRegion(region, mode, false);
-        break;
-    }
-    case kFillRgn:
-    case kFrameRgn:
-    case kPaintRgn: {
-        r.Skip(16);
-        std::uint32_t size = r.U32();
-        const TBrush* brush = &s.brush;
-        if (type != kPaintRgn) {
-            const TObject* o = objects_.Get(r.U32());
-            brush = o ? std::get_if<TBrush>(o) : nullptr;
-        }
-        if (type == kFrameRgn)
-            r.Skip(8);
-        std::optional<QRegion> region = ReadRegionData(r, size);
-        if (region && brush) {
-            if (type == kFrameRgn) {
-                QRegion inner;
-                for (const QRect& rect : *region)
-                    inner += rect.adjusted(1, 1, -1, -1);
-                canvas_.FillDeviceRegion(*region - inner, *brush);
-            } else {
-                canvas_.FillDeviceRegion(*region, *brush);
-            }
-        }
-        break;
-    }
-    case kBitBlt:
-    case kStretchBlt:
-    case kSetDiBitsToDevice:
-    case kStretchDiBits:
-    case kAlphaBlend:
-        return Blit(type, r);
-    case kExtTextOutA:
-    case kExtTextOutW:
-        return Text(type, r);
-    default:
-        break;
-    }
-    return r.Ok();
-}
-
-void TEmfPlayer::PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF)) {
-    QPointF p = ReadPoint(r);
-    if (r.Ok())
-        (canvas_.*draw)(p);
-}
-
-bool TEmfPlayer::RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF)) {
-    QRectF rect = ReadRect(r);
-    if (!r.Ok())
-        return false;
-    (canvas_.*draw)(rect);
-    return true;
-}
-
-bool TEmfPlayer::ArcRecord(TMetafileReader& r,
-                           void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF)) {
-    QRectF rect = ReadRect(r);
-    QPointF start = ReadPoint(r), end = ReadPoint(r);
-    if (!r.Ok())
-        return false;
-    (canvas_.*draw)(rect, start, end);
-    return true;
-}
-
-bool TEmfPlayer::Poly(std::uint32_t type, TMetafileReader& r) {
-    r.Skip(16);
-    std::size_t count = r.U32();
-    bool wide = type < kPolyBezier16;
-    QPolygonF points;
-    if (!r.Ok() || !ReadPoints(r, count, wide, points))
-        return false;
-    switch (wide ? type : type - kPolyBezier16 + kPolyBezier) {
-    case kPolyBezier:
-        canvas_.PolyBezier(points);
-        break;
-    case kPolygon:
-        canvas_.Polygon(points);
-        break;
-    case kPolyline:
-        canvas_.Polyline(points);
-        break;
-    case kPolyBezierTo:
-        canvas_.PolyBezierTo(points);
-        break;
-    default:
-        canvas_.PolylineTo(points);
-        break;
-    }
-    return true;
-}
-
-bool TEmfPlayer::PolyPoly(std::uint32_t type, TMetafileReader& r) {
-    r.Skip(16);
-    std::size_t polys = r.U32();
-    std::size_t total = r.U32();
-    bool wide = type < kPolyPolyline16;
-    if (!r.Ok() || polys > r.Remaining() / 4)
-        return false;
-    std::vector<std::size_t> counts(polys);
-    std::size_t sum = 0;
-    for (auto& c : counts) {
-        c = r.U32();
-        if (c > total - sum)
-            return false;
-        sum += c;
-    }
-    if (total > r.Remaining() / (wide ? 8 : 4))
-        return false;
-    std::vector<QPolygonF> shapes(polys);
-    for (std::size_t i = 0; i < polys; ++i) {
-        if (!ReadPoints(r, counts[i], wide, shapes[i]))
-            return false;
-    }
-    if (type == kPolyPolygon || type == kPolyPolygon16)
-        canvas_.PolyPolygon(shapes);
-    else
-        canvas_.PolyPolyline(shapes);
-    return true;
-}
-
-bool TEmfPlayer::Text(std::uint32_t type, TMetafileReader& r) {
-    r.Skip(16); // bounds
-    r.U32();    // graphics mode
-    r.F32();
-    r.F32();
-    QPointF reference = ReadPoint(r);
-    std::size_t chars = r.U32();
-    std::size_t offString = r.U32();
-    int options = int(r.U32());
-    QRectF rect = ReadRect(r);
-    std::size_t offDx = r.U32();
-    if (!r.Ok())
-        return false;
-    std::size_t size = r.Size();
-    std::size_t charSize = type == kExtTextOutW ? 2 : 1;
-    if (offString > size || chars > (size - offString) / charSize)
-        return false;
-    QString text;
-    const std::uint8_t* p = r.Data() + offString;
-    if (type == kExtTextOutW) {
-        for (std::size_t i = 0; i < chars; ++i)
-            text.append(QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8))));
-    } else {
-        text = DecodeAnsi(reinterpret_cast<const char*>(p), chars, canvas_.State().font.charSet);
-    }
-    std::vector<double> dx;
-    std::size_t step = (options & 0x2000) ? 8 : 4; // ETO_PDY: pairs of x and y advances
-    if (offDx != 0 && offDx <= size && chars <= (size - offDx) / step) {
-        TMetafileReader d(r.Data() + offDx, chars * step);
-        for (std::size_t i = 0; i < chars; ++i) {
-            dx.push_back(d.I32());
-            if (step == 8)
-                d.I32();
-        }
-        if (type == kExtTextOutW && text.size() != qsizetype(dx.size()))
-            dx.clear();
-    }
-    std::optional<QRectF> clip;
-    if (options & (kEtoOpaque | kEtoClipped))
-        clip = rect;
-    canvas_.Text(reference, text, dx, options, clip);
-    return true;
-}
-
-bool TEmfPlayer::Blit(std::uint32_t type, TMetafileReader& r) {
-    r.Skip(16); // bounds
-    double xDest = r.I32(), yDest = r.I32();
-    double cxDest = 0, cyDest = 0;
-    int xSrc = 0, ySrc = 0, cxSrc = -1, cySrc = -1, usage = 0;
-    std::uint32_t rop = kSrcCopy, offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0;
-    bool alpha = false;
-    int constantAlpha = 255;
-    if (type == kStretchDiBits || type == kSetDiBitsToDevice) {
-        xSrc = r.I32();
-        ySrc = r.I32();
-        cxSrc = r.I32();
-        cySrc = r.I32();
-        offBmi = r.U32();
-        cbBmi = r.U32();
-        offBits = r.U32();
-        cbBits = r.U32();
-        usage = int(r.U32());
-        if (type == kStretchDiBits) {
-            rop = r.U32();
-            cxDest = r.I32();
-            cyDest = r.I32();
-        } else {
-            cxDest = cxSrc;
-            cyDest = cySrc;
-        }
-    } else {
-        cxDest = r.I32();
-        cyDest = r.I32();
-        rop = r.U32();
-        xSrc = r.I32();
-        ySrc = r.I32();
-        r.Skip(24); // source transform
-        r.U32();    // source background colour
-        usage = int(r.U32());
-        offBmi = r.U32();
-        cbBmi = r.U32();
-        offBits = r.U32();
-        cbBits = r.U32();
-        if (type == kStretchBlt || type == kAlphaBlend) {
-            cxSrc = r.I32();
-            cySrc = r.I32();
-        } else {
-            cxSrc = int(cxDest);
-            cySrc = int(cyDest);
-        }
-        if (type == kAlphaBlend) {
-            // The raster operation field holds the blend function here.
-            constantAlpha = int((rop >> 16) & 0xFF);
-            alpha = (rop >> 24) & 1;
-            rop = kSrcCopy;
-        }
+        font.face.append(QChar(c));
     }
     if (!r.Ok())
         return false;
-    QRectF dest(xDest, yDest, cxDest, cyDest);
-    if (cbBmi == 0) {
-        canvas_.PatBlt(dest, rop);
+    Objects().Put(index, font);
+    return true;
+}
+
+bool TEmfPlayer::CreatePalette(TMetafileReader& r) {
+    Objects().Put(r.U32(), TPlaceholder{});
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- bitmaps
+
+bool TEmfPlayer::AlphaBlend(TMetafileReader& r) {
+    TBlitParams b = ReadBltParams(r, true);
+    // The raster operation field holds the blend function here.
+    b.constantAlpha = int((b.rop >> 16) & 0xFF);
+    b.alpha = (b.rop >> 24) & 1;
+    b.rop = kSrcCopy;
+    return Blit(r, b);
+}
+
+bool TEmfPlayer::Blit(TMetafileReader& r, const TBlitParams& b) {
+    if (!r.Ok())
+        return false;
+    if (b.dib.cbBmi == 0) {
+        Canvas().PatBlt(b.dest, b.rop);
         return true;
     }
     bool bottomUp = true;
-    QImage image = Dib(r, offBmi, cbBmi, offBits, cbBits, usage, &bottomUp, alpha);
+    QImage image = ReadDib(r, b.dib, b.usage, &bottomUp, b.alpha);
     if (image.isNull())
         return true;
-    // BitBlt, StretchBlt and AlphaBlend count source rows from the top of the bitmap as it
-    // is shown.
-    bool rowsFromBottom = bottomUp && type != kBitBlt && type != kStretchBlt && type != kAlphaBlend;
-    QImage source = SourcePart(image, rowsFromBottom, xSrc, ySrc, std::abs(cxSrc), std::abs(cySrc));
+    QImage source = SourcePart(image, bottomUp && !b.rowsFromTop, b.xSrc, b.ySrc, std::abs(b.cxSrc),
+                               std::abs(b.cySrc));
     if (source.isNull())
         return true;
-    if (constantAlpha < 255) {
-        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QImage faded(source.size(), QImage::Format_ARGB32_Premultiplied);
-        faded.fill(Qt::transparent);
-        QPainter p(&faded);
-        p.setOpacity(constantAlpha / 255.0);
-        p.drawImage(0, 0, source);
-        p.end();
-        source = faded;
-    }
-    canvas_.StretchImage(dest, source, rop);
+    if (b.constantAlpha < 255)
+        source = Faded(source, b.constantAlpha);
+    Canvas().StretchImage(b.dest, source, b.rop);
     return true;
+}
+
+// ------------------------------------------------------------------------------ the records
+
+struct TEmfPlayer::TRecords {
+    using P = TEmfPlayer;
+    using C = TMetafileCanvas;
+    static constexpr TWidth k16 = TWidth::k16, k32 = TWidth::k32;
+    static constexpr TRecordTable kTable{std::to_array<TRecordRow<P>>({
+        // drawing state
+        {kSaveDc, &P::SaveDc},
+        {kRestoreDc, &P::RestoreDc},
+        {kSetBkMode, &P::SetNumber<&TDcState::bkMode>},
+        {kSetRop2, &P::SetNumber<&TDcState::rop2>},
+        {kSetTextAlign, &P::SetNumber<&TDcState::textAlign>},
+        {kSetPolyFillMode, &P::SetPolyFillMode},
+        {kSetTextColor, &P::SetColor<&TDcState::textColor>},
+        {kSetBkColor, &P::SetColor<&TDcState::bkColor>},
+        {kSetArcDirection, &P::SetArcDirection},
+        // mapping
+        {kSetMapMode, &P::NumberRecord<&C::SetMapMode>},
+        {kSetWindowExtEx, &P::PointSetting<&C::SetWindowExt>},
+        {kSetWindowOrgEx, &P::PointSetting<&C::SetWindowOrg>},
+        {kSetViewportExtEx, &P::PointSetting<&C::SetViewportExt>},
+        {kSetViewportOrgEx, &P::PointSetting<&C::SetViewportOrg>},
+        {kScaleViewportExtEx, &P::ScaleExtent<&C::ScaleViewportExt>},
+        {kScaleWindowExtEx, &P::ScaleExtent<&C::ScaleWindowExt>},
+        {kSetWorldTransform, &P::SetWorldTransform},
+        {kModifyWorldTransform, &P::ModifyWorldTransform},
+        // drawing
+        {kMoveToEx, &P::PointRecord<&C::MoveTo>},
+        {kLineTo, &P::PointRecord<&C::LineTo>},
+        {kPolyBezier, &P::Poly<k32, &C::PolyBezier>},
+        {kPolygon, &P::Poly<k32, &C::Polygon>},
+        {kPolyline, &P::Poly<k32, &C::Polyline>},
+        {kPolyBezierTo, &P::Poly<k32, &C::PolyBezierTo>},
+        {kPolylineTo, &P::Poly<k32, &C::PolylineTo>},
+        {kPolyBezier16, &P::Poly<k16, &C::PolyBezier>},
+        {kPolygon16, &P::Poly<k16, &C::Polygon>},
+        {kPolyline16, &P::Poly<k16, &C::Polyline>},
+        {kPolyBezierTo16, &P::Poly<k16, &C::PolyBezierTo>},
+        {kPolylineTo16, &P::Poly<k16, &C::PolylineTo>},
+        {kPolyPolyline, &P::PolyPoly<k32, &C::PolyPolyline>},
+        {kPolyPolygon, &P::PolyPoly<k32, &C::PolyPolygon>},
+        {kPolyPolyline16, &P::PolyPoly<k16, &C::PolyPolyline>},
+        {kPolyPolygon16, &P::PolyPoly<k16, &C::PolyPolygon>},
+        {kSetPixelV, &P::SetPixel},
+        {kRectangle, &P::RectRecord<&C::Rectangle>},
+        {kEllipse, &P::RectRecord<&C::Ellipse>},
+        {kRoundRect, &P::RoundRect},
+        {kArc, &P::ArcRecord<&C::Arc>},
+        {kChord, &P::ArcRecord<&C::Chord>},
+        {kPie, &P::ArcRecord<&C::Pie>},
+        {kArcTo, &P::ArcRecord<&C::ArcTo>},
+        {kAngleArc, &P::AngleArc},
+        {kExtTextOutA, &P::ExtTextOutA},
+        {kExtTextOutW, &P::ExtTextOutW},
+        // paths
+        {kBeginPath, &P::EmptyRecord<&C::BeginPath>},
+        {kEndPath, &P::EmptyRecord<&C::EndPath>},
+        {kCloseFigure, &P::EmptyRecord<&C::CloseFigure>},
+        {kFillPath, &P::EmptyRecord<&C::FillPath>},
+        {kStrokeAndFillPath, &P::EmptyRecord<&C::StrokeAndFillPath>},
+        {kStrokePath, &P::EmptyRecord<&C::StrokePath>},
+        {kFlattenPath, &P::EmptyRecord<&C::FlattenPath>},
+        {kWidenPath, &P::EmptyRecord<&C::WidenPath>},
+        {kAbortPath, &P::EmptyRecord<&C::AbortPath>},
+        {kSelectClipPath, &P::NumberRecord<&C::SelectClipPath>},
+        // clipping and regions
+        {kIntersectClipRect, &P::RectRecord<&C::IntersectClipRect>},
+        {kExcludeClipRect, &P::RectRecord<&C::ExcludeClipRect>},
+        {kOffsetClipRgn, &P::PointRecord<&C::OffsetClip>},
+        {kExtSelectClipRgn, &P::ExtSelectClipRgn},
+        {kFillRgn, &P::FillRgn},
+        {kFrameRgn, &P::FrameRgn},
+        {kPaintRgn, &P::PaintRgn},
+        // objects
+        {kSelectObject, &P::SelectObject},
+        {kDeleteObject, &P::DeleteObject},
+        {kCreatePen, &P::CreatePen},
+        {kExtCreatePen, &P::ExtCreatePen},
+        {kCreateBrushIndirect, &P::CreateBrushIndirect},
+        {kCreateMonoBrush, &P::CreateMonoBrush},
+        {kCreateDibPatternBrushPt, &P::CreateDibPatternBrushPt},
+        {kExtCreateFontIndirectW, &P::ExtCreateFontIndirectW},
+        {kCreatePalette, &P::CreatePalette},
+        // bitmaps
+        {kBitBlt, &P::BitBlt},
+        {kStretchBlt, &P::StretchBlt},
+        {kAlphaBlend, &P::AlphaBlend},
+        {kSetDiBitsToDevice, &P::SetDiBitsToDevice},
+        {kStretchDiBits, &P::StretchDiBits},
+    })};
+};
+
+bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
+    const TRecordRow<TEmfPlayer>* row = TRecords::kTable.Find(type);
+    bool played = !row || (this->*row->play)(r);
+    // A record too short for what it names stops playback too.
+    return played && r.Ok();
 }
 
 } // namespace

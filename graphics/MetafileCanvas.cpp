@@ -1,6 +1,7 @@
 #include "graphics/MetafileCanvas.h"
 
-#include <QFontMetricsF>
+#include "graphics/MetafileText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,35 +54,6 @@ double EllipseAngle(const QRectF& r, QPointF p) {
     QPointF c = r.center();
     double rx = std::max(r.width() / 2, 1e-9), ry = std::max(r.height() / 2, 1e-9);
     return std::atan2(-(p.y() - c.y()) / ry, (p.x() - c.x()) / rx) * 180 / kPi;
-}
-
-QString FontFamilyFor(const TFont& font) {
-    QString face = font.face.trimmed();
-    if (!face.isEmpty())
-        return face;
-    switch (font.pitchAndFamily & 0xF0) {
-    case 0x10:
-        return QStringLiteral("Serif");
-    case 0x30:
-        return QStringLiteral("Monospace");
-    default:
-        return QStringLiteral("Sans Serif");
-    }
-}
-
-QFont::StyleHint StyleHintFor(const TFont& font) {
-    switch (font.pitchAndFamily & 0xF0) {
-    case 0x10:
-        return QFont::Serif;
-    case 0x30:
-        return QFont::Monospace;
-    case 0x40:
-        return QFont::Cursive;
-    case 0x50:
-        return QFont::Decorative;
-    default:
-        return QFont::SansSerif;
-    }
 }
 
 } // namespace
@@ -365,31 +337,27 @@ void TMetafileCanvas::Fill(const QPainterPath& target, const TBrush& brush) {
     }
 }
 
-QPen TMetafileCanvas::MakePen() const {
-    const TPen& p = state_.pen;
-    double width = p.cosmetic ? 0 : p.width * LogicalScale();
-    if (width < 1.5)
-        width = 0;
-    QColor color = p.color;
-    if (state_.rop2 == kR2Black)
-        color = Qt::black;
-    else if (state_.rop2 == kR2White)
-        color = Qt::white;
-    QPen pen(color, width);
-    Qt::PenCapStyle cap = Qt::RoundCap;
-    if ((p.capJoin & 0xF00) == 0x100)
-        cap = Qt::SquareCap;
-    else if ((p.capJoin & 0xF00) == 0x200)
-        cap = Qt::FlatCap;
-    Qt::PenJoinStyle join = Qt::RoundJoin;
-    if ((p.capJoin & 0xF000) == 0x1000)
-        join = Qt::BevelJoin;
-    else if ((p.capJoin & 0xF000) == 0x2000)
-        join = Qt::MiterJoin;
-    pen.setCapStyle(cap);
-    pen.setJoinStyle(join);
-    if (width == 0) {
-        switch (p.style) {
+namespace {
+Qt::PenCapStyle CapStyle(int capJoin) {
+    if ((capJoin & 0xF00) == 0x100)
+        return Qt::SquareCap;
+    if ((capJoin & 0xF00) == 0x200)
+        return Qt::FlatCap;
+    return Qt::RoundCap;
+}
+
+Qt::PenJoinStyle JoinStyle(int capJoin) {
+    if ((capJoin & 0xF000) == 0x1000)
+        return Qt::BevelJoin;
+    if ((capJoin & 0xF000) == 0x2000)
+        return Qt::MiterJoin;
+    return Qt::RoundJoin;
+}
+
+// The dashes of a pen style: a hairline's in pixels of our own, a wide pen's in Qt's styles.
+void SetDashes(QPen& pen, int style, bool hairline) {
+    if (hairline) {
+        switch (style) {
         case kPsDash:
             pen.setDashPattern({18, 6});
             break;
@@ -405,24 +373,41 @@ QPen TMetafileCanvas::MakePen() const {
         default:
             break;
         }
-    } else {
-        switch (p.style) {
-        case kPsDash:
-            pen.setStyle(Qt::DashLine);
-            break;
-        case kPsDot:
-            pen.setStyle(Qt::DotLine);
-            break;
-        case kPsDashDot:
-            pen.setStyle(Qt::DashDotLine);
-            break;
-        case kPsDashDotDot:
-            pen.setStyle(Qt::DashDotDotLine);
-            break;
-        default:
-            break;
-        }
+        return;
     }
+    switch (style) {
+    case kPsDash:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case kPsDot:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case kPsDashDot:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case kPsDashDotDot:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+QPen TMetafileCanvas::MakePen() const {
+    const TPen& p = state_.pen;
+    double width = p.cosmetic ? 0 : p.width * LogicalScale();
+    if (width < 1.5)
+        width = 0;
+    QColor color = p.color;
+    if (state_.rop2 == kR2Black)
+        color = Qt::black;
+    else if (state_.rop2 == kR2White)
+        color = Qt::white;
+    QPen pen(color, width);
+    pen.setCapStyle(CapStyle(p.capJoin));
+    pen.setJoinStyle(JoinStyle(p.capJoin));
+    SetDashes(pen, p.style, width == 0);
     return pen;
 }
 
@@ -684,30 +669,31 @@ void TMetafileCanvas::PatBlt(QRectF r, std::uint32_t rop) {
         Include(target.boundingRect());
         return;
     }
-    switch (rop) {
-    case 0x00000042: // BLACKNESS
+    switch (RasterOpFor(rop).effect) {
+    case TRopEffect::kBlack:
         painter_->fillPath(target, Qt::black);
         break;
-    case 0x00FF0062: // WHITENESS
+    case TRopEffect::kWhite:
         painter_->fillPath(target, Qt::white);
         break;
-    case 0x00550009: { // DSTINVERT
+    case TRopEffect::kInvert: {
         QPainter::CompositionMode old = painter_->compositionMode();
         painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
         painter_->fillPath(target, Qt::black);
         painter_->setCompositionMode(old);
         break;
     }
-    case 0x005A0049: { // PATINVERT
+    case TRopEffect::kBrushXor: {
         QPainter::CompositionMode old = painter_->compositionMode();
         painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         Fill(target, state_.brush);
         painter_->setCompositionMode(old);
         break;
     }
-    case 0x00AA0029: // destination unchanged
+    case TRopEffect::kKeep:
         break;
-    default:
+    case TRopEffect::kBrush:
+    case TRopEffect::kBitmap:
         Fill(target, state_.brush);
         break;
     }
@@ -743,188 +729,86 @@ void TMetafileCanvas::FillDeviceRegion(const QRegion& device, const TBrush& brus
 
 void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::vector<double>& dx,
                            int options, const std::optional<QRectF>& rect) {
-    const TDcState& s = state_;
     if (rect && (options & kEtoOpaque)) {
         QPainterPath p;
         p.addRect(rect->normalized());
         TBrush bk;
-        bk.color = s.bkColor;
+        bk.color = state_.bkColor;
         Fill(ToTarget(p), bk);
     }
     // Glyph indices name glyphs of the recording system's font file, which is not ours:
     // such text is left out rather than drawn as wrong characters.
     if (text.isEmpty() || (options & kEtoGlyphIndex))
         return;
-    bool updateCp = s.textAlign & kTaUpdateCp;
+    bool updateCp = state_.textAlign & kTaUpdateCp;
+    std::optional<TTextLayout> layout = LayOutText(
+        {text, state_.font, state_.textAlign, updateCp ? state_.current : reference, dx, full_});
+    if (!layout)
+        return;
     if (updateCp)
-        reference = s.current;
-
-    // Scales of the logical axes on the target, and the direction of the logical x axis.
-    double xs = std::hypot(full_.m11(), full_.m12());
-    double ys = std::hypot(full_.m21(), full_.m22());
-    if (xs <= 0 || ys <= 0 || !std::isfinite(xs) || !std::isfinite(ys))
-        return;
-    double axisAngle = std::atan2(full_.m12(), std::abs(full_.m11())) * 180 / kPi;
-    double angle = axisAngle - s.font.escapement / 10.0;
-
-    QFont font(FontFamilyFor(s.font));
-    font.setStyleHint(StyleHintFor(s.font));
-    font.setWeight(QFont::Weight(std::clamp(s.font.weight == 0 ? 400 : s.font.weight, 100, 900)));
-    font.setItalic(s.font.italic);
-    font.setUnderline(s.font.underline);
-    font.setStrikeOut(s.font.strikeOut);
-    font.setKerning(false);
-    double height = s.font.height == 0 ? 16.0 / ys * (96.0 / 96.0) : std::abs(s.font.height);
-    double pixels = height * ys;
-    if (s.font.height > 0) {
-        // A positive height is the cell height: ascent plus descent.
-        QFont probe = font;
-        probe.setPixelSize(100);
-        QFontMetricsF m(probe);
-        if (m.height() > 0)
-            pixels = pixels * 100 / (m.ascent() + m.descent());
-    }
-    if (!std::isfinite(pixels) || pixels < 0.5 || pixels > 4096)
-        return;
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    QFontMetricsF metrics(font);
-
-    double stretch = xs / ys;
-    // A width asks for glyphs narrower or wider than the face's own average. Some writers
-    // store widths as large as the height for ordinary text, so widths beyond the height are
-    // not followed.
-    if (s.font.width > 0 && s.font.width <= std::abs(height) && metrics.averageCharWidth() > 0)
-        stretch = s.font.width * xs / metrics.averageCharWidth();
-    if (!std::isfinite(stretch) || stretch <= 0.01 || stretch > 100)
-        stretch = 1;
-
-    // Positions along the baseline, in the text's own unstretched units.
-    std::vector<double> positions;
-    double advance = 0;
-    if (!dx.empty()) {
-        double unit = xs / stretch;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            positions.push_back(advance);
-            advance += (std::size_t(i) < dx.size() ? dx[std::size_t(i)] : 0) * unit;
-        }
-    } else {
-        advance = metrics.horizontalAdvance(text);
-    }
-
-    double x = 0;
-    if ((s.textAlign & kTaCenter) == kTaCenter)
-        x = -advance / 2;
-    else if (s.textAlign & kTaRight)
-        x = -advance;
-    double y = 0;
-    if ((s.textAlign & kTaBaseline) == kTaBaseline)
-        y = 0;
-    else if (s.textAlign & kTaBottom)
-        y = -metrics.descent();
-    else
-        y = metrics.ascent();
-
-    QTransform local;
-    QPointF origin = Dev(reference);
-    if (!std::isfinite(origin.x()) || !std::isfinite(origin.y()) ||
-        std::abs(origin.x()) > kMaxImageExtent || std::abs(origin.y()) > kMaxImageExtent)
-        return;
-    local.translate(origin.x(), origin.y());
-    local.rotate(angle);
-    local.scale(stretch, 1);
-    QRectF cell(x, y - metrics.ascent(), advance, metrics.ascent() + metrics.descent());
-
-    if (updateCp) {
-        double logicalAdvance = advance * stretch / xs;
-        if (!(s.textAlign & kTaRight) || (s.textAlign & kTaCenter) == kTaCenter)
-            state_.current = reference + QPointF(logicalAdvance, 0);
-    }
+        state_.current = layout->next;
     if (!painter_) {
-        Include(local.mapRect(cell));
+        Include(layout->toTarget.mapRect(layout->cell));
         return;
     }
+    DrawText(*layout, options, rect);
+}
 
+void TMetafileCanvas::DrawText(const TTextLayout& layout, int options,
+                               const std::optional<QRectF>& rect) {
     painter_->save();
     if (rect && (options & kEtoClipped)) {
         QPainterPath clip;
         clip.addRect(rect->normalized());
         painter_->setClipPath(ToTarget(clip), Qt::IntersectClip);
     }
-    painter_->setTransform(local);
-    if (s.bkMode == kOpaque)
-        painter_->fillRect(cell, s.bkColor);
-    painter_->setFont(font);
-    painter_->setPen(s.textColor);
-    if (positions.empty()) {
-        painter_->drawText(QPointF(x, y), text);
-    } else {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            QChar c = text[i];
-            if (c.isHighSurrogate() && i + 1 < text.size()) {
-                painter_->drawText(QPointF(x + positions[std::size_t(i)], y), text.mid(i, 2));
-                ++i;
-                continue;
-            }
-            painter_->drawText(QPointF(x + positions[std::size_t(i)], y), QString(c));
-        }
-    }
+    painter_->setTransform(layout.toTarget);
+    if (state_.bkMode == kOpaque)
+        painter_->fillRect(layout.cell, state_.bkColor);
+    painter_->setFont(layout.font);
+    painter_->setPen(state_.textColor);
+    for (const TGlyphRun& run : layout.runs)
+        painter_->drawText(run.at, run.text);
     painter_->restore();
 }
 
 // ---------------------------------------------------------------------------------- bitmaps
 
 void TMetafileCanvas::StretchImage(QRectF dest, const QImage& image, std::uint32_t rop) {
-    if (image.isNull() || rop == 0x00AA0029)
+    TRasterOp op = RasterOpFor(rop);
+    if (image.isNull() || op.effect == TRopEffect::kKeep)
         return;
-    bool mirrorX = dest.width() < 0, mirrorY = dest.height() < 0;
-    // The mapping may mirror too.
-    if (full_.m11() < 0)
-        mirrorX = !mirrorX;
-    if (full_.m22() < 0)
-        mirrorY = !mirrorY;
     QPainterPath p;
     p.addRect(dest.normalized());
-    QPainterPath target = ToTarget(p);
-    QRectF box = target.boundingRect();
+    QRectF box = ToTarget(p).boundingRect();
     if (!Finite(box) || box.width() > kMaxImageExtent || box.height() > kMaxImageExtent)
         return;
     if (!painter_) {
         Include(box);
         return;
     }
-    QImage source = (mirrorX || mirrorY) ? image.mirrored(mirrorX, mirrorY) : image;
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    switch (rop) {
-    case 0x00EE0086: // SRCPAINT
-        mode = QPainter::RasterOp_SourceOrDestination;
-        break;
-    case 0x008800C6: // SRCAND
-        mode = QPainter::RasterOp_SourceAndDestination;
-        break;
-    case 0x00660046: // SRCINVERT
-        mode = QPainter::RasterOp_SourceXorDestination;
-        break;
-    case 0x00330008: // NOTSRCCOPY
-        source.invertPixels();
-        break;
-    case 0x00440328: // SRCERASE
-        mode = QPainter::RasterOp_SourceAndNotDestination;
-        break;
-    case 0x00BB0226: // MERGEPAINT
-        mode = QPainter::RasterOp_NotSourceOrDestination;
-        break;
-    case 0x00000042:
-    case 0x00FF0062:
-    case 0x00550009:
-    case 0x00F00021:
-    case 0x005A0049:
+    // An operation that takes no bitmap paints as a pattern record does.
+    if (op.effect != TRopEffect::kBitmap) {
         PatBlt(dest, rop);
         return;
-    default:
-        break;
     }
+    DrawImage(dest, box, image, op);
+}
+
+// `image` stretched onto `dest` (logical), whose pixels on the target are `box`.
+void TMetafileCanvas::DrawImage(QRectF dest, const QRectF& box, const QImage& image,
+                                const TRasterOp& op) {
+    bool mirrorX = dest.width() < 0, mirrorY = dest.height() < 0;
+    // The mapping may mirror too.
+    if (full_.m11() < 0)
+        mirrorX = !mirrorX;
+    if (full_.m22() < 0)
+        mirrorY = !mirrorY;
+    QImage source = (mirrorX || mirrorY) ? image.mirrored(mirrorX, mirrorY) : image;
+    if (op.invertBitmap)
+        source.invertPixels();
     painter_->save();
-    painter_->setCompositionMode(mode);
+    painter_->setCompositionMode(op.mode);
     if (full_.type() <= QTransform::TxScale) {
         QRect pixels(QPoint(int(std::lround(box.left())), int(std::lround(box.top()))),
                      QPoint(int(std::lround(box.right())) - 1, int(std::lround(box.bottom())) - 1));

@@ -8,6 +8,8 @@
 // pixels of the target image. Shapes are mapped to target pixels before they are filled or
 // stroked, so paths and immediate drawing share one code path.
 
+#include "graphics/RasterOps.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -43,9 +45,6 @@ enum RegionMode { kRgnAnd = 1, kRgnOr, kRgnXor, kRgnDiff, kRgnCopy };
 enum TextAlign { kTaUpdateCp = 1, kTaRight = 2, kTaCenter = 6, kTaBottom = 8, kTaBaseline = 24 };
 enum TextOptions { kEtoOpaque = 2, kEtoClipped = 4, kEtoGlyphIndex = 0x10 };
 enum Rop2 { kR2Black = 1, kR2Not = 6, kR2XorPen = 7, kR2Nop = 11, kR2CopyPen = 13, kR2White = 16 };
-
-constexpr std::uint32_t kSrcCopy = 0x00CC0020;
-constexpr std::uint32_t kPatCopy = 0x00F00021;
 
 // A COLORREF (0x00BBGGRR) as a colour.
 QColor ColorRef(std::uint32_t value);
@@ -98,6 +97,8 @@ struct TDcState {
     QPointF current{0, 0};
     std::optional<QRegion> clip; // target pixels; none: the whole target rectangle
 };
+
+struct TTextLayout;
 
 class TMetafileCanvas {
 public:
@@ -152,11 +153,13 @@ public:
     void FrameRegion(const QRegion& logical, const TBrush& brush, QSizeF frame);
     void FillDeviceRegion(const QRegion& device, const TBrush& brush);
 
-    // Text at `reference`, with optional advances per character in logical units.
+    // Text at `reference` (laid out by LayOutText), with optional advances per character in
+    // logical units.
     void Text(QPointF reference, const QString& text, const std::vector<double>& dx, int options,
               const std::optional<QRectF>& rect);
 
-    // A bitmap stretched onto `dest` (logical; negative extents mirror); `rop` a raster code.
+    // A bitmap stretched onto `dest` (logical; negative extents mirror), combined with the
+    // target by the raster operation `rop` (see RasterOps.h).
     void StretchImage(QRectF dest, const QImage& image, std::uint32_t rop);
 
     // Clipping.
@@ -186,6 +189,8 @@ private:
     void Fill(const QPainterPath& target, const TBrush& brush);
     void Stroke(const QPainterPath& target);
     QPen MakePen() const;
+    void DrawText(const TTextLayout& layout, int options, const std::optional<QRectF>& rect);
+    void DrawImage(QRectF dest, const QRectF& box, const QImage& image, const TRasterOp& op);
     QRegion ClipOrDefault() const;
     void ApplyClip();
     void CombineClip(const QRegion& region, int mode);

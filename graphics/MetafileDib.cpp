@@ -84,6 +84,83 @@ int Expand(std::uint32_t value, std::uint32_t mask) {
     return int((v * 255 + max / 2) / max);
 }
 
+// How the pixels of a bitmap are stored: depth, channel masks of 16 and 32-bit pixels, the
+// colour table of 8 bits and less, and whether the fourth byte of 32-bit pixels is alpha.
+struct TPixelFormat {
+    int bpp = 0;
+    std::uint32_t masks[3] = {0, 0, 0};
+    std::vector<QRgb> table;
+    bool alpha = false;
+};
+
+// The channel masks: read after a BITMAPINFOHEADER, part of longer headers, or the defaults
+// of 16-bit (5-5-5) and 32-bit pixels.
+void ReadMasks(TMetafileReader& r, const TDibHeader& h, bool bitfields, TPixelFormat& f) {
+    if (bitfields) {
+        if (h.headerSize == 40) {
+            for (auto& m : f.masks)
+                m = r.U32();
+        } else {
+            for (int i = 0; i < 3; ++i)
+                f.masks[i] = h.masks[i];
+        }
+    } else if (f.bpp == 16) {
+        f.masks[0] = 0x7C00;
+        f.masks[1] = 0x03E0;
+        f.masks[2] = 0x001F;
+    } else {
+        f.masks[0] = 0xFF0000;
+        f.masks[1] = 0xFF00;
+        f.masks[2] = 0xFF;
+    }
+}
+
+// The colour table of a bitmap of 8 bits or less, filled up with black to its full size;
+// with `paletteIndices` its entries are palette indices, drawn as grey levels.
+std::vector<QRgb> ReadColorTable(TMetafileReader& r, const TDibHeader& h, bool paletteIndices) {
+    std::vector<QRgb> table;
+    int entries = TableEntries(h);
+    for (int i = 0; i < entries; ++i) {
+        if (paletteIndices) {
+            int index = r.U16() & 0xFF;
+            table.push_back(qRgb(index, index, index));
+        } else {
+            int b = r.U8(), g = r.U8(), rr = r.U8();
+            if (!h.core)
+                r.U8();
+            table.push_back(qRgb(rr, g, b));
+        }
+    }
+    table.resize(std::size_t(1) << h.bitCount, qRgb(0, 0, 0));
+    return table;
+}
+
+QRgb PixelAt(const std::uint8_t* row, std::int64_t x, const TPixelFormat& f) {
+    switch (f.bpp) {
+    case 1:
+        return f.table[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    case 4:
+        return f.table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+    case 8:
+        return f.table[row[x]];
+    case 16: {
+        std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
+        return qRgb(Expand(v, f.masks[0]), Expand(v, f.masks[1]), Expand(v, f.masks[2]));
+    }
+    case 24:
+        return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default: {
+        const std::uint8_t* p = row + 4 * x;
+        if (f.alpha) {
+            int a = p[3];
+            return qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
+        }
+        std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+        return qRgb(Expand(v, f.masks[0]), Expand(v, f.masks[1]), Expand(v, f.masks[2]));
+    }
+    }
+}
+
 } // namespace
 
 std::size_t MetafileDibInfoSize(const std::uint8_t* info, std::size_t available,
@@ -108,98 +185,32 @@ QImage DecodeMetafileDib(const std::uint8_t* info, std::size_t infoSize, const s
     std::int64_t height = h.height < 0 ? -std::int64_t(h.height) : h.height;
     if (width <= 0 || height <= 0 || width * height > kMaxPixels)
         return {};
-    int bpp = h.bitCount;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    TPixelFormat f;
+    f.bpp = h.bitCount;
+    if (f.bpp != 1 && f.bpp != 4 && f.bpp != 8 && f.bpp != 16 && f.bpp != 24 && f.bpp != 32)
         return {};
-    bool bitfields = h.compression == kBiBitfields && (bpp == 16 || bpp == 32);
+    bool bitfields = h.compression == kBiBitfields && (f.bpp == 16 || f.bpp == 32);
     if (h.compression != kBiRgb && !bitfields)
         return {};
-
-    std::uint32_t masks[3];
-    if (bitfields) {
-        if (h.headerSize == 40) {
-            for (auto& m : masks)
-                m = r.U32();
-        } else {
-            for (int i = 0; i < 3; ++i)
-                masks[i] = h.masks[i];
-        }
-    } else if (bpp == 16) {
-        masks[0] = 0x7C00;
-        masks[1] = 0x03E0;
-        masks[2] = 0x001F;
-    } else {
-        masks[0] = 0xFF0000;
-        masks[1] = 0xFF00;
-        masks[2] = 0xFF;
-    }
-
-    std::vector<QRgb> table;
-    if (bpp <= 8) {
-        int entries = TableEntries(h);
-        for (int i = 0; i < entries; ++i) {
-            if (paletteIndices) {
-                int index = r.U16() & 0xFF;
-                table.push_back(qRgb(index, index, index));
-            } else {
-                int b = r.U8(), g = r.U8(), rr = r.U8();
-                if (!h.core)
-                    r.U8();
-                table.push_back(qRgb(rr, g, b));
-            }
-        }
-        table.resize(std::size_t(1) << bpp, qRgb(0, 0, 0));
-    }
+    ReadMasks(r, h, bitfields, f);
+    if (f.bpp <= 8)
+        f.table = ReadColorTable(r, h, paletteIndices);
     if (!r.Ok())
         return {};
 
-    std::size_t stride = std::size_t((width * bpp + 31) / 32) * 4;
+    std::size_t stride = std::size_t((width * f.bpp + 31) / 32) * 4;
     if (stride * std::size_t(height) > bitsSize)
         return {};
-
-    bool alpha = premultipliedAlpha && bpp == 32 && !bitfields;
+    f.alpha = premultipliedAlpha && f.bpp == 32 && !bitfields;
     QImage image(int(width), int(height),
-                 alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+                 f.alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull())
         return {};
     for (std::int64_t y = 0; y < height; ++y) {
         const std::uint8_t* row = bits + std::size_t(y) * stride;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(rowsBottomUp ? height - 1 - y : y)));
-        for (std::int64_t x = 0; x < width; ++x) {
-            QRgb c;
-            switch (bpp) {
-            case 1:
-                c = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
-                break;
-            case 4:
-                c = table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
-                break;
-            case 8:
-                c = table[row[x]];
-                break;
-            case 16: {
-                std::uint32_t v = row[2 * x] | (row[2 * x + 1] << 8);
-                c = qRgb(Expand(v, masks[0]), Expand(v, masks[1]), Expand(v, masks[2]));
-                break;
-            }
-            case 24:
-                c = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                break;
-            default: {
-                const std::uint8_t* p = row + 4 * x;
-                std::uint32_t v = p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
-                if (alpha) {
-                    int a = p[3];
-                    c = qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a),
-                              std::min<int>(p[0], a), a);
-                } else {
-                    c = qRgb(Expand(v, masks[0]), Expand(v, masks[1]), Expand(v, masks[2]));
-                }
-                break;
-            }
-            }
-            out[x] = c;
-        }
+        for (std::int64_t x = 0; x < width; ++x)
+            out[x] = PixelAt(row, x, f);
     }
     if (bottomUp)
         *bottomUp = rowsBottomUp;

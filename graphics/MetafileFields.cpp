@@ -5,13 +5,38 @@
 
 namespace mf {
 
-bool ReadPoints(TMetafileReader& r, std::size_t count, bool wide, QPolygonF& out) {
-    if (count > r.Remaining() / (wide ? 8 : 4))
+int ReadInt(TMetafileReader& r, TWidth width) {
+    return width == TWidth::k32 ? r.I32() : r.I16();
+}
+
+std::uint32_t ReadUnsigned(TMetafileReader& r, TWidth width) {
+    return width == TWidth::k32 ? r.U32() : r.U16();
+}
+
+QPointF ReadPoint(TMetafileReader& r, TParamFormat format) {
+    auto [x, y] = ReadParams<2>(r, format);
+    return QPointF(x, y);
+}
+
+QRectF ReadRect(TMetafileReader& r, TParamFormat format) {
+    auto [left, top, right, bottom] = ReadParams<4>(r, format);
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+TArcParams ReadArc(TMetafileReader& r, TParamFormat format) {
+    auto [left, top, right, bottom, xStart, yStart, xEnd, yEnd] = ReadParams<8>(r, format);
+    return {QRectF(QPointF(left, top), QPointF(right, bottom)), QPointF(xStart, yStart),
+            QPointF(xEnd, yEnd)};
+}
+
+bool ReadPoints(TMetafileReader& r, std::size_t count, TWidth width, QPolygonF& out) {
+    std::size_t pointBytes = width == TWidth::k32 ? 8 : 4;
+    if (count > r.Remaining() / pointBytes)
         return false;
     out.reserve(qsizetype(count));
     for (std::size_t i = 0; i < count; ++i) {
-        double x = wide ? r.I32() : r.I16();
-        double y = wide ? r.I32() : r.I16();
+        double x = ReadInt(r, width);
+        double y = ReadInt(r, width);
         out << QPointF(x, y);
     }
     return true;
@@ -29,12 +54,21 @@ TPen LogicalPen(std::uint32_t style, double width, const QColor& color) {
     return pen;
 }
 
-TBrush LogicalBrush(int style, const QColor& color, int hatch) {
+TPen ReadLogicalPen(TMetafileReader& r, TWidth width) {
+    std::uint32_t style = ReadUnsigned(r, width);
+    double penWidth = std::abs(ReadInt(r, width));
+    ReadInt(r, width); // the width point's y, which pens do not use
+    QColor color = ColorRef(r.U32());
+    return LogicalPen(style, penWidth, color);
+}
+
+TBrush ReadLogicalBrush(TMetafileReader& r, TWidth width) {
     TBrush brush;
-    brush.style = style;
-    brush.color = color;
-    brush.hatch = hatch;
-    if (style != kBsSolid && style != kBsNull && style != kBsHatched)
+    brush.style = int(ReadUnsigned(r, width));
+    brush.color = ColorRef(r.U32());
+    brush.hatch = int(ReadUnsigned(r, width));
+    // Styles other than solid, null and hatched paint solid.
+    if (brush.style != kBsSolid && brush.style != kBsNull && brush.style != kBsHatched)
         brush.style = kBsSolid;
     return brush;
 }
@@ -50,14 +84,13 @@ TBrush PatternBrush(const QImage& pattern) {
     return brush;
 }
 
-TFont ReadFontFields(TMetafileReader& r, bool wide) {
-    auto value = [&r, wide]() -> int { return wide ? r.I32() : r.I16(); };
+TFont ReadFontFields(TMetafileReader& r, TWidth width) {
     TFont font;
-    font.height = value();
-    font.width = std::abs(value());
-    font.escapement = value();
-    value(); // orientation
-    font.weight = value();
+    font.height = ReadInt(r, width);
+    font.width = std::abs(ReadInt(r, width));
+    font.escapement = ReadInt(r, width);
+    ReadInt(r, width); // orientation
+    font.weight = ReadInt(r, width);
     font.italic = r.U8();
     font.underline = r.U8();
     font.strikeOut = r.U8();

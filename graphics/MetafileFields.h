@@ -1,7 +1,9 @@
 #pragma once
-// Fields that WMF and EMF records both carry: points, logical pens, brushes and fonts, and the
-// part of a bitmap a source rectangle names. The two formats store them at different widths
-// (16-bit values in WMF, 32-bit in EMF) but give them the same meaning.
+// Fields that WMF and EMF records both carry: the parameters of a drawing call, points, logical
+// pens, brushes and fonts, and the part of a bitmap a source rectangle names. The two formats
+// give them the same meaning but store them differently: WMF as 16-bit values with a call's
+// parameters last first, EMF as 32-bit values in the call's order (and 16-bit points in a few
+// records). The readers take that difference as a parameter.
 
 #include "graphics/MetafileCanvas.h"
 #include "graphics/MetafileReader.h"
@@ -9,28 +11,69 @@
 #include <QColor>
 #include <QImage>
 #include <QPolygonF>
+#include <QRectF>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace mf {
 
-// `count` points stored as x, y pairs of 16-bit or (`wide`) 32-bit signed values, appended to
-// `out`. False, with nothing read, when the record holds fewer.
-bool ReadPoints(TMetafileReader& r, std::size_t count, bool wide, QPolygonF& out);
+// The width of a format's values.
+enum class TWidth { k16, k32 };
+
+// How a format stores the parameters of a drawing call.
+struct TParamFormat {
+    TWidth width;
+    bool lastFirst; // stored from the last parameter to the first
+};
+
+inline constexpr TParamFormat kWmfParams{TWidth::k16, true};
+inline constexpr TParamFormat kEmfParams{TWidth::k32, false};
+
+// One signed or unsigned value of the given width.
+int ReadInt(TMetafileReader& r, TWidth width);
+std::uint32_t ReadUnsigned(TMetafileReader& r, TWidth width);
+
+// `N` signed parameters, returned in the order the drawing call takes them.
+template <std::size_t N> std::array<double, N> ReadParams(TMetafileReader& r, TParamFormat format) {
+    std::array<double, N> values{};
+    for (std::size_t i = 0; i < N; ++i)
+        values[format.lastFirst ? N - 1 - i : i] = ReadInt(r, format.width);
+    return values;
+}
+
+// A point parameter (x, y), and a rectangle parameter (left, top, right, bottom).
+QPointF ReadPoint(TMetafileReader& r, TParamFormat format);
+QRectF ReadRect(TMetafileReader& r, TParamFormat format);
+
+// The parameters of an arc, chord or pie: the ellipse's bounding box, then the points that
+// fix where it starts and ends.
+struct TArcParams {
+    QRectF box;
+    QPointF start;
+    QPointF end;
+};
+TArcParams ReadArc(TMetafileReader& r, TParamFormat format);
+
+// `count` points stored as x, y pairs of the given width, appended to `out`. False, with
+// nothing read, when the record holds fewer.
+bool ReadPoints(TMetafileReader& r, std::size_t count, TWidth width, QPolygonF& out);
 
 // A pen from a logical pen's style bits, width (logical units, not negative) and colour: one
 // pixel wide when the width is at most 1, solid for an unknown style.
 TPen LogicalPen(std::uint32_t style, double width, const QColor& color);
 
-// A brush from a logical brush; styles other than solid, null and hatched paint solid.
-TBrush LogicalBrush(int style, const QColor& color, int hatch);
+// A logical pen (style, width as a point of which x counts, colour) and a logical brush (style,
+// colour, hatch) stored with values of the given width.
+TPen ReadLogicalPen(TMetafileReader& r, TWidth width);
+TBrush ReadLogicalBrush(TMetafileReader& r, TWidth width);
 
 // A brush that tiles `pattern`, or plain grey when the pattern could not be read.
 TBrush PatternBrush(const QImage& pattern);
 
 // A logical font's fields up to its face name (which the formats store differently). Height,
-// width, escapement, orientation and weight are 16-bit or (`wide`) 32-bit values.
-TFont ReadFontFields(TMetafileReader& r, bool wide);
+// width, escapement, orientation and weight are values of the given width.
+TFont ReadFontFields(TMetafileReader& r, TWidth width);
 
 // The part of `image` a source rectangle names, with y counted from the bottom row when
 // `rowsFromBottom`. A null image when nothing of the rectangle lies inside the image.

@@ -1,11 +1,12 @@
 #include "graphics/WmfPlayer.h"
 
 #include "graphics/MetafileDib.h"
-#include "graphics/MetafileFields.h"
-#include "graphics/MetafileObjects.h"
-#include "graphics/MetafileReader.h"
+#include "graphics/MetafilePlayer.h"
+#include "graphics/MetafileRecordTable.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 using namespace mf;
 
@@ -101,18 +102,6 @@ void ForEachRecord(const std::vector<std::uint8_t>& bytes, std::size_t offset, V
     }
 }
 
-QRectF RectLtrb(TMetafileReader& r) {
-    // Stored bottom, right, top, left.
-    double bottom = r.I16(), right = r.I16(), top = r.I16(), left = r.I16();
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
-}
-
-QPointF PointYx(TMetafileReader& r) {
-    double y = r.I16();
-    double x = r.I16();
-    return QPointF(x, y);
-}
-
 std::optional<QRegion> ReadRegion(TMetafileReader& r) {
     r.Skip(2 + 2 + 4 + 2); // next in chain, object type, object count, region size
     std::size_t scans = r.U16();
@@ -155,391 +144,392 @@ QImage ReadPackedDib(TMetafileReader& r, bool paletteIndices, bool* bottomUp) {
                              paletteIndices, bottomUp);
 }
 
-class TWmfPlayer {
+// `count` bytes of text, padded to whole 16-bit words; null when the record holds fewer.
+const char* ReadText(TMetafileReader& r, int count) {
+    if (count < 0 || std::size_t(count) > r.Remaining())
+        return nullptr;
+    const char* text = reinterpret_cast<const char*>(r.Data() + r.Position());
+    r.Skip(std::size_t(count + (count & 1)));
+    return text;
+}
+
+// The high byte of a function number is the size of its parameters in words. A bitmap record
+// of just that size names a source device in place of carrying a bitmap.
+bool HoldsBitmap(const TMetafileReader& r, std::uint16_t function) {
+    return r.Size() != std::size_t(function >> 8) * 2;
+}
+
+// What a bitmap record asks for: the raster operation, the part of the bitmap it takes (of
+// negative size: all of it) and where that goes.
+struct TBitmapParams {
+    std::uint32_t rop = kSrcCopy;
+    int usage = 0;
+    bool hasBitmap = true;
+    QRectF source{0, 0, -1, -1};
+    QRectF dest;
+};
+
+// The x, y, width and height of a bitmap record's source or destination.
+QRectF ReadBox(TMetafileReader& r) {
+    auto [x, y, width, height] = ReadParams<4>(r, kWmfParams);
+    return QRectF(QPointF(x, y), QSizeF(width, height));
+}
+
+class TWmfPlayer : public TRecordPlayer {
 public:
     TWmfPlayer(TMetafileCanvas& canvas, std::size_t objects)
-        : canvas_(canvas), objects_(std::max(objects, kMinObjects)) {}
+        : TRecordPlayer(canvas, std::max(objects, kMinObjects), kWmfParams) {}
 
     bool Play(const TRecord& rec);
 
 private:
-    void Create(TObject object) { objects_.Add(std::move(object)); }
-    // Records of a point (drawn only when the record holds it), of a rectangle, and of a
-    // rectangle with a start and an end point.
-    void PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF));
-    bool RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF));
-    bool ArcRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF));
-    bool Bitmap(TMetafileReader& r, std::uint16_t function, std::size_t words);
+    struct TRecords; // the table of the records played, one row a record kind
 
-    TMetafileCanvas& canvas_;
-    TObjectTable objects_;
+    // New objects take the lowest free slot.
+    void Create(TObject object) { Objects().Add(std::move(object)); }
+
+    bool OffsetWindowOrg(TMetafileReader& r);
+    bool OffsetViewportOrg(TMetafileReader& r);
+
+    template <void (TMetafileCanvas::*Draw)(const QPolygonF&)> bool Poly(TMetafileReader& r);
+    bool PolyPolygon(TMetafileReader& r);
+    bool PatBlt(TMetafileReader& r);
+    bool TextOut(TMetafileReader& r);
+    bool ExtTextOut(TMetafileReader& r);
+
+    bool SelectClipRegion(TMetafileReader& r);
+    bool FillRegion(TMetafileReader& r);
+    bool FrameRegion(TMetafileReader& r);
+    bool PaintRegion(TMetafileReader& r);
+
+    bool SelectObject(TMetafileReader& r);
+    bool CreatePenIndirect(TMetafileReader& r);
+    bool CreateBrushIndirect(TMetafileReader& r);
+    bool DibCreatePatternBrush(TMetafileReader& r);
+    bool CreatePatternBrush(TMetafileReader& r);
+    bool CreateFontIndirect(TMetafileReader& r);
+    bool CreateRegion(TMetafileReader& r);
+    bool CreatePalette(TMetafileReader& r);
+
+    bool DibBitBlt(TMetafileReader& r);
+    bool DibStretchBlt(TMetafileReader& r);
+    bool StretchDib(TMetafileReader& r);
+    bool SetDibToDev(TMetafileReader& r);
+    bool DrawBitmap(TMetafileReader& r, const TBitmapParams& bitmap);
 };
 
-bool TWmfPlayer::Play(const TRecord& rec) {
-    TMetafileReader r(rec.params, rec.paramBytes);
-    TDcState& s = canvas_.State();
-    switch (rec.function) {
-    case kSaveDc:
-        canvas_.Save();
-        break;
-    case kRestoreDc:
-        canvas_.Restore(r.I16());
-        break;
-    case kSetBkMode:
-        s.bkMode = r.U16();
-        break;
-    case kSetMapMode:
-        canvas_.SetMapMode(r.U16());
-        break;
-    case kSetRop2:
-        s.rop2 = r.U16();
-        break;
-    case kSetPolyFillMode:
-        s.fillMode = r.U16() == kWinding ? kWinding : kAlternate;
-        break;
-    case kSetTextAlign:
-        s.textAlign = r.U16();
-        break;
-    case kSetBkColor:
-        s.bkColor = ColorRef(r.U32());
-        break;
-    case kSetTextColor:
-        s.textColor = ColorRef(r.U32());
-        break;
-    case kSetWindowOrg:
-        canvas_.SetWindowOrg(PointYx(r));
-        break;
-    case kSetWindowExt:
-        canvas_.SetWindowExt(PointYx(r));
-        break;
-    case kSetViewportOrg:
-        canvas_.SetViewportOrg(PointYx(r));
-        break;
-    case kSetViewportExt:
-        canvas_.SetViewportExt(PointYx(r));
-        break;
-    case kOffsetWindowOrg:
-        canvas_.SetWindowOrg(s.windowOrg + PointYx(r));
-        break;
-    case kOffsetViewportOrg:
-        canvas_.SetViewportOrg(s.viewportOrg + PointYx(r));
-        break;
-    case kScaleWindowExt:
-    case kScaleViewportExt: {
-        double yDen = r.I16(), yNum = r.I16(), xDen = r.I16(), xNum = r.I16();
-        if (!r.Ok())
+// ---------------------------------------------------------------------------------- mapping
+
+bool TWmfPlayer::OffsetWindowOrg(TMetafileReader& r) {
+    Canvas().SetWindowOrg(State().windowOrg + ReadPoint(r, kWmfParams));
+    return true;
+}
+
+bool TWmfPlayer::OffsetViewportOrg(TMetafileReader& r) {
+    Canvas().SetViewportOrg(State().viewportOrg + ReadPoint(r, kWmfParams));
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- drawing
+
+template <void (TMetafileCanvas::*Draw)(const QPolygonF&)>
+bool TWmfPlayer::Poly(TMetafileReader& r) {
+    QPolygonF points;
+    if (!ReadPoints(r, std::size_t(std::max<int>(0, r.I16())), TWidth::k16, points))
+        return false;
+    (Canvas().*Draw)(points);
+    return true;
+}
+
+bool TWmfPlayer::PolyPolygon(TMetafileReader& r) {
+    std::size_t n = r.U16();
+    if (n > r.Remaining() / 2)
+        return false;
+    std::vector<std::size_t> counts;
+    for (std::size_t i = 0; i < n; ++i)
+        counts.push_back(r.U16());
+    std::vector<QPolygonF> polygons(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!ReadPoints(r, counts[i], TWidth::k16, polygons[i]))
             return false;
-        if (rec.function == kScaleWindowExt)
-            canvas_.ScaleWindowExt(xNum, xDen, yNum, yDen);
-        else
-            canvas_.ScaleViewportExt(xNum, xDen, yNum, yDen);
-        break;
     }
-    case kMoveTo:
-        canvas_.MoveTo(PointYx(r));
-        break;
-    case kLineTo:
-        PointRecord(r, &TMetafileCanvas::LineTo);
-        break;
-    case kPolygon:
-    case kPolyline: {
-        QPolygonF points;
-        if (!ReadPoints(r, std::size_t(std::max<int>(0, r.I16())), false, points))
-            return false;
-        if (rec.function == kPolygon)
-            canvas_.Polygon(points);
-        else
-            canvas_.Polyline(points);
-        break;
+    Canvas().PolyPolygon(polygons);
+    return true;
+}
+
+bool TWmfPlayer::PatBlt(TMetafileReader& r) {
+    std::uint32_t rop = r.U32();
+    QRectF rect = ReadBox(r);
+    if (!r.Ok())
+        return false;
+    Canvas().PatBlt(rect, rop);
+    return true;
+}
+
+bool TWmfPlayer::TextOut(TMetafileReader& r) {
+    int count = r.I16();
+    const char* text = ReadText(r, count);
+    if (!text)
+        return false;
+    QPointF p = ReadPoint(r, kWmfParams);
+    if (!r.Ok())
+        return false;
+    Canvas().Text(p, DecodeAnsi(text, std::size_t(count), State().font.charSet), {}, 0,
+                  std::nullopt);
+    return true;
+}
+
+bool TWmfPlayer::ExtTextOut(TMetafileReader& r) {
+    QPointF p = ReadPoint(r, kWmfParams);
+    int count = r.I16();
+    int options = r.U16();
+    std::optional<QRectF> rect;
+    if (options & (kEtoOpaque | kEtoClipped))
+        rect = ReadRect(r, {TWidth::k16, false}); // a rectangle structure, left first
+    if (!r.Ok())
+        return false;
+    const char* text = ReadText(r, count);
+    if (!text)
+        return false;
+    std::vector<double> dx;
+    if (r.Remaining() >= std::size_t(count) * 2) {
+        for (int i = 0; i < count; ++i)
+            dx.push_back(r.I16());
     }
-    case kPolyPolygon: {
-        std::size_t n = r.U16();
-        if (n > r.Remaining() / 2)
-            return false;
-        std::vector<std::size_t> counts;
-        for (std::size_t i = 0; i < n; ++i)
-            counts.push_back(r.U16());
-        std::vector<QPolygonF> polygons(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (!ReadPoints(r, counts[i], false, polygons[i]))
-                return false;
-        }
-        canvas_.PolyPolygon(polygons);
-        break;
+    Canvas().Text(p, DecodeAnsi(text, std::size_t(count), State().font.charSet), dx, options, rect);
+    return true;
+}
+
+// ------------------------------------------------------------------------ clipping, regions
+
+bool TWmfPlayer::SelectClipRegion(TMetafileReader& r) {
+    const QRegion* region = Object<QRegion>(r.U16());
+    Canvas().SelectClipRegion(region ? std::optional<QRegion>(*region) : std::nullopt, kRgnCopy,
+                              true);
+    return true;
+}
+
+bool TWmfPlayer::FillRegion(TMetafileReader& r) {
+    const QRegion* region = Object<QRegion>(r.U16());
+    const TBrush* brush = Object<TBrush>(r.U16());
+    if (region && brush)
+        Canvas().FillRegion(*region, *brush);
+    return true;
+}
+
+bool TWmfPlayer::FrameRegion(TMetafileReader& r) {
+    const QRegion* region = Object<QRegion>(r.U16());
+    const TBrush* brush = Object<TBrush>(r.U16());
+    auto [width, height] = ReadParams<2>(r, kWmfParams);
+    if (region && brush)
+        Canvas().FrameRegion(*region, *brush, QSizeF(width, height));
+    return true;
+}
+
+bool TWmfPlayer::PaintRegion(TMetafileReader& r) {
+    if (const QRegion* region = Object<QRegion>(r.U16()))
+        Canvas().FillRegion(*region, State().brush);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- objects
+
+bool TWmfPlayer::SelectObject(TMetafileReader& r) {
+    if (const TObject* object = Objects().Get(r.U16()))
+        SelectInto(Canvas(), *object);
+    return true;
+}
+
+bool TWmfPlayer::CreatePenIndirect(TMetafileReader& r) {
+    Create(ReadLogicalPen(r, TWidth::k16));
+    return true;
+}
+
+bool TWmfPlayer::CreateBrushIndirect(TMetafileReader& r) {
+    Create(ReadLogicalBrush(r, TWidth::k16));
+    return true;
+}
+
+bool TWmfPlayer::DibCreatePatternBrush(TMetafileReader& r) {
+    r.U16(); // brush style
+    int usage = r.U16();
+    Create(PatternBrush(ReadPackedDib(r, usage == 1, nullptr)));
+    return true;
+}
+
+bool TWmfPlayer::CreatePatternBrush(TMetafileReader&) {
+    Create(PatternBrush(QImage())); // a device-dependent bitmap, which is not read
+    return true;
+}
+
+bool TWmfPlayer::CreateFontIndirect(TMetafileReader& r) {
+    TFont font = ReadFontFields(r, TWidth::k16);
+    std::string face;
+    while (r.Remaining() > 0 && face.size() < 32) {
+        char c = char(r.U8());
+        if (c == 0)
+            break;
+        face.push_back(c);
     }
-    case kRectangle:
-        return RectRecord(r, &TMetafileCanvas::Rectangle);
-    case kEllipse:
-        return RectRecord(r, &TMetafileCanvas::Ellipse);
-    case kRoundRect: {
-        double h = r.I16(), w = r.I16();
-        QRectF rect = RectLtrb(r);
-        if (!r.Ok())
-            return false;
-        canvas_.RoundRect(rect, QSizeF(w, h));
-        break;
-    }
-    case kArc:
-        return ArcRecord(r, &TMetafileCanvas::Arc);
-    case kPie:
-        return ArcRecord(r, &TMetafileCanvas::Pie);
-    case kChord:
-        return ArcRecord(r, &TMetafileCanvas::Chord);
-    case kSetPixel: {
-        QColor c = ColorRef(r.U32());
-        QPointF p = PointYx(r);
-        if (!r.Ok())
-            return false;
-        canvas_.SetPixel(p, c);
-        break;
-    }
-    case kPatBlt: {
-        std::uint32_t rop = r.U32();
-        double h = r.I16(), w = r.I16();
-        QPointF p = PointYx(r);
-        if (!r.Ok())
-            return false;
-        canvas_.PatBlt(QRectF(p, QSizeF(w, h)), rop);
-        break;
-    }
-    case kTextOut: {
-        int count = r.I16();
-        if (count < 0 || std::size_t(count) > r.Remaining())
-            return false;
-        const char* text = reinterpret_cast<const char*>(r.Data() + r.Position());
-        r.Skip(std::size_t(count + (count & 1)));
-        QPointF p = PointYx(r);
-        if (!r.Ok())
-            return false;
-        canvas_.Text(p, DecodeAnsi(text, std::size_t(count), s.font.charSet), {}, 0, std::nullopt);
-        break;
-    }
-    case kExtTextOut: {
-        QPointF p = PointYx(r);
-        int count = r.I16();
-        int options = r.U16();
-        std::optional<QRectF> rect;
-        if (options & (kEtoOpaque | kEtoClipped)) {
-            double left = r.I16(), top = r.I16(), right = r.I16(), bottom = r.I16();
-            rect = QRectF(QPointF(left, top), QPointF(right, bottom));
-        }
-        if (!r.Ok() || count < 0 || std::size_t(count) > r.Remaining())
-            return false;
-        const char* text = reinterpret_cast<const char*>(r.Data() + r.Position());
-        r.Skip(std::size_t(count + (count & 1)));
-        std::vector<double> dx;
-        if (r.Remaining() >= std::size_t(count) * 2) {
-            for (int i = 0; i < count; ++i)
-                dx.push_back(r.I16());
-        }
-        canvas_.Text(p, DecodeAnsi(text, std::size_t(count), s.font.charSet), dx, options, rect);
-        break;
-    }
-    case kIntersectClipRect:
-        return RectRecord(r, &TMetafileCanvas::IntersectClipRect);
-    case kExcludeClipRect:
-        return RectRecord(r, &TMetafileCanvas::ExcludeClipRect);
-    case kOffsetClipRgn:
-        PointRecord(r, &TMetafileCanvas::OffsetClip);
-        break;
-    case kSelectClipRegion: {
-        const TObject* o = objects_.Get(r.U16());
-        if (o && std::holds_alternative<QRegion>(*o))
-            canvas_.SelectClipRegion(std::get<QRegion>(*o), kRgnCopy, true);
-        else
-            canvas_.SelectClipRegion(std::nullopt, kRgnCopy, true);
-        break;
-    }
-    case kFillRegion:
-    case kFrameRegion: {
-        const TObject* region = objects_.Get(r.U16());
-        const TObject* brush = objects_.Get(r.U16());
-        double h = r.I16(), w = r.I16();
-        if (region && brush && std::holds_alternative<QRegion>(*region) &&
-            std::holds_alternative<TBrush>(*brush)) {
-            if (rec.function == kFillRegion)
-                canvas_.FillRegion(std::get<QRegion>(*region), std::get<TBrush>(*brush));
-            else
-                canvas_.FrameRegion(std::get<QRegion>(*region), std::get<TBrush>(*brush),
-                                    QSizeF(w, h));
-        }
-        break;
-    }
-    case kPaintRegion: {
-        const TObject* region = objects_.Get(r.U16());
-        if (region && std::holds_alternative<QRegion>(*region))
-            canvas_.FillRegion(std::get<QRegion>(*region), s.brush);
-        break;
-    }
-    case kSelectObject: {
-        if (const TObject* o = objects_.Get(r.U16()))
-            SelectInto(canvas_, *o);
-        break;
-    }
-    case kDeleteObject:
-        objects_.Remove(r.U16());
-        break;
-    case kCreatePenIndirect: {
-        std::uint16_t style = r.U16();
-        double width = std::abs(r.I16());
-        r.I16();
-        Create(LogicalPen(style, width, ColorRef(r.U32())));
-        break;
-    }
-    case kCreateBrushIndirect: {
-        int style = r.U16();
-        QColor color = ColorRef(r.U32());
-        int hatch = r.U16();
-        Create(LogicalBrush(style, color, hatch));
-        break;
-    }
-    case kDibCreatePatternBrush: {
-        r.U16(); // brush style
-        int usage = r.U16();
-        Create(PatternBrush(ReadPackedDib(r, usage == 1, nullptr)));
-        break;
-    }
-    case kCreatePatternBrush: // a device-dependent bitmap, which is not read
-        Create(PatternBrush(QImage()));
-        break;
-    case kCreateFontIndirect: {
-        TFont font = ReadFontFields(r, false);
-        std::string face;
-        while (r.Remaining() > 0 && face.size() < 32) {
-            char c = char(r.U8());
-            if (c == 0)
-                break;
-            face.push_back(c);
-        }
-        font.face = DecodeAnsi(face.data(), face.size(), font.charSet);
-        Create(font);
-        break;
-    }
-    case kCreateRegion: {
-        std::optional<QRegion> region = ReadRegion(r);
-        if (region)
-            Create(*region);
-        else
-            Create(TPlaceholder{});
-        break;
-    }
-    case kCreatePalette:
+    font.face = DecodeAnsi(face.data(), face.size(), font.charSet);
+    Create(font);
+    return true;
+}
+
+bool TWmfPlayer::CreateRegion(TMetafileReader& r) {
+    std::optional<QRegion> region = ReadRegion(r);
+    if (region)
+        Create(*region);
+    else
         Create(TPlaceholder{});
-        break;
-    case kDibBitBlt:
-    case kDibStretchBlt:
-    case kStretchDib:
-    case kSetDibToDev:
-        return Bitmap(r, rec.function, rec.sizeWords);
-    default:
-        break;
-    }
     return true;
 }
 
-void TWmfPlayer::PointRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QPointF)) {
-    QPointF p = PointYx(r);
-    if (r.Ok())
-        (canvas_.*draw)(p);
-}
-
-bool TWmfPlayer::RectRecord(TMetafileReader& r, void (TMetafileCanvas::*draw)(QRectF)) {
-    QRectF rect = RectLtrb(r);
-    if (!r.Ok())
-        return false;
-    (canvas_.*draw)(rect);
+bool TWmfPlayer::CreatePalette(TMetafileReader&) {
+    Create(TPlaceholder{});
     return true;
 }
 
-bool TWmfPlayer::ArcRecord(TMetafileReader& r,
-                           void (TMetafileCanvas::*draw)(QRectF, QPointF, QPointF)) {
-    // Stored end point, start point, then the rectangle.
-    QPointF end = PointYx(r);
-    QPointF start = PointYx(r);
-    QRectF rect = RectLtrb(r);
-    if (!r.Ok())
-        return false;
-    (canvas_.*draw)(rect, start, end);
-    return true;
+// ---------------------------------------------------------------------------------- bitmaps
+
+bool TWmfPlayer::DibBitBlt(TMetafileReader& r) {
+    TBitmapParams b;
+    b.hasBitmap = HoldsBitmap(r, kDibBitBlt);
+    b.rop = r.U32();
+    QPointF source = ReadPoint(r, kWmfParams);
+    if (!b.hasBitmap)
+        r.I16(); // reserved
+    b.dest = ReadBox(r);
+    b.source = QRectF(source, b.dest.size());
+    return DrawBitmap(r, b);
 }
 
-bool TWmfPlayer::Bitmap(TMetafileReader& r, std::uint16_t function, std::size_t words) {
-    std::uint32_t rop = kSrcCopy;
-    int usage = 0;
-    int srcW = -1, srcH = -1, srcX = 0, srcY = 0;
-    double dstW = 0, dstH = 0;
-    QPointF dst;
-    bool hasBitmap = words != std::size_t(function >> 8) + 3;
-    switch (function) {
-    case kStretchDib:
-        rop = r.U32();
-        usage = r.U16();
-        srcH = r.I16();
-        srcW = r.I16();
-        srcY = r.I16();
-        srcX = r.I16();
-        dstH = r.I16();
-        dstW = r.I16();
-        dst = PointYx(r);
-        hasBitmap = true;
-        break;
-    case kDibStretchBlt:
-        rop = r.U32();
-        srcH = r.I16();
-        srcW = r.I16();
-        srcY = r.I16();
-        srcX = r.I16();
-        if (!hasBitmap)
-            r.I16();
-        dstH = r.I16();
-        dstW = r.I16();
-        dst = PointYx(r);
-        break;
-    case kDibBitBlt:
-        rop = r.U32();
-        srcY = r.I16();
-        srcX = r.I16();
-        if (!hasBitmap)
-            r.I16();
-        dstH = r.I16();
-        dstW = r.I16();
-        dst = PointYx(r);
-        srcW = int(dstW);
-        srcH = int(dstH);
-        break;
-    default: { // SetDIBitsToDevice
-        usage = r.U16();
-        r.U16(); // scan count
-        r.U16(); // start scan
-        srcY = r.I16();
-        srcX = r.I16();
-        dstH = r.I16();
-        dstW = r.I16();
-        dst = PointYx(r);
-        srcW = int(dstW);
-        srcH = int(dstH);
-        hasBitmap = true;
-        break;
-    }
-    }
+bool TWmfPlayer::DibStretchBlt(TMetafileReader& r) {
+    TBitmapParams b;
+    b.hasBitmap = HoldsBitmap(r, kDibStretchBlt);
+    b.rop = r.U32();
+    b.source = ReadBox(r);
+    if (!b.hasBitmap)
+        r.I16(); // reserved
+    b.dest = ReadBox(r);
+    return DrawBitmap(r, b);
+}
+
+bool TWmfPlayer::StretchDib(TMetafileReader& r) {
+    TBitmapParams b;
+    b.rop = r.U32();
+    b.usage = r.U16();
+    b.source = ReadBox(r);
+    b.dest = ReadBox(r);
+    return DrawBitmap(r, b);
+}
+
+bool TWmfPlayer::SetDibToDev(TMetafileReader& r) {
+    TBitmapParams b;
+    b.usage = r.U16();
+    r.U16(); // scan count
+    r.U16(); // start scan
+    QPointF source = ReadPoint(r, kWmfParams);
+    b.dest = ReadBox(r);
+    b.source = QRectF(source, b.dest.size());
+    return DrawBitmap(r, b);
+}
+
+bool TWmfPlayer::DrawBitmap(TMetafileReader& r, const TBitmapParams& b) {
     if (!r.Ok())
         return false;
-    QRectF dest(dst, QSizeF(dstW, dstH));
-    if (!hasBitmap) {
-        canvas_.PatBlt(dest, rop);
+    if (!b.hasBitmap) {
+        Canvas().PatBlt(b.dest, b.rop);
         return true;
     }
     bool bottomUp = true;
-    QImage image = ReadPackedDib(r, usage == 1, &bottomUp);
+    QImage image = ReadPackedDib(r, b.usage == 1, &bottomUp);
     if (image.isNull())
         return true;
-    if (srcW < 0 || srcH < 0) {
-        srcW = image.width();
-        srcH = image.height();
+    int width = int(b.source.width()), height = int(b.source.height());
+    if (width < 0 || height < 0) {
+        width = image.width();
+        height = image.height();
     }
-    QImage part = SourcePart(image, bottomUp, srcX, srcY, std::abs(srcW), std::abs(srcH));
-    canvas_.StretchImage(dest, part, rop);
+    QImage part = SourcePart(image, bottomUp, int(b.source.x()), int(b.source.y()), std::abs(width),
+                             std::abs(height));
+    Canvas().StretchImage(b.dest, part, b.rop);
     return true;
+}
+
+// ------------------------------------------------------------------------------ the records
+
+struct TWmfPlayer::TRecords {
+    using P = TWmfPlayer;
+    using C = TMetafileCanvas;
+    static constexpr TRecordTable kTable{std::to_array<TRecordRow<P>>({
+        // drawing state
+        {kSaveDc, &P::SaveDc},
+        {kRestoreDc, &P::RestoreDc},
+        {kSetBkMode, &P::SetNumber<&TDcState::bkMode>},
+        {kSetRop2, &P::SetNumber<&TDcState::rop2>},
+        {kSetTextAlign, &P::SetNumber<&TDcState::textAlign>},
+        {kSetPolyFillMode, &P::SetPolyFillMode},
+        {kSetBkColor, &P::SetColor<&TDcState::bkColor>},
+        {kSetTextColor, &P::SetColor<&TDcState::textColor>},
+        // mapping
+        {kSetMapMode, &P::NumberRecord<&C::SetMapMode>},
+        {kSetWindowOrg, &P::PointSetting<&C::SetWindowOrg>},
+        {kSetWindowExt, &P::PointSetting<&C::SetWindowExt>},
+        {kSetViewportOrg, &P::PointSetting<&C::SetViewportOrg>},
+        {kSetViewportExt, &P::PointSetting<&C::SetViewportExt>},
+        {kOffsetWindowOrg, &P::OffsetWindowOrg},
+        {kOffsetViewportOrg, &P::OffsetViewportOrg},
+        {kScaleWindowExt, &P::ScaleExtent<&C::ScaleWindowExt>},
+        {kScaleViewportExt, &P::ScaleExtent<&C::ScaleViewportExt>},
+        // drawing
+        {kMoveTo, &P::PointSetting<&C::MoveTo>},
+        {kLineTo, &P::PointRecord<&C::LineTo>},
+        {kPolygon, &P::Poly<&C::Polygon>},
+        {kPolyline, &P::Poly<&C::Polyline>},
+        {kPolyPolygon, &P::PolyPolygon},
+        {kRectangle, &P::RectRecord<&C::Rectangle>},
+        {kEllipse, &P::RectRecord<&C::Ellipse>},
+        {kRoundRect, &P::RoundRect},
+        {kArc, &P::ArcRecord<&C::Arc>},
+        {kPie, &P::ArcRecord<&C::Pie>},
+        {kChord, &P::ArcRecord<&C::Chord>},
+        {kSetPixel, &P::SetPixel},
+        {kPatBlt, &P::PatBlt},
+        {kTextOut, &P::TextOut},
+        {kExtTextOut, &P::ExtTextOut},
+        // clipping and regions
+        {kIntersectClipRect, &P::RectRecord<&C::IntersectClipRect>},
+        {kExcludeClipRect, &P::RectRecord<&C::ExcludeClipRect>},
+        {kOffsetClipRgn, &P::PointRecord<&C::OffsetClip>},
+        {kSelectClipRegion, &P::SelectClipRegion},
+        {kFillRegion, &P::FillRegion},
+        {kFrameRegion, &P::FrameRegion},
+        {kPaintRegion, &P::PaintRegion},
+        // objects
+        {kSelectObject, &P::SelectObject},
+        {kDeleteObject, &P::DeleteObject},
+        {kCreatePenIndirect, &P::CreatePenIndirect},
+        {kCreateBrushIndirect, &P::CreateBrushIndirect},
+        {kDibCreatePatternBrush, &P::DibCreatePatternBrush},
+        {kCreatePatternBrush, &P::CreatePatternBrush},
+        {kCreateFontIndirect, &P::CreateFontIndirect},
+        {kCreateRegion, &P::CreateRegion},
+        {kCreatePalette, &P::CreatePalette},
+        // bitmaps
+        {kDibBitBlt, &P::DibBitBlt},
+        {kDibStretchBlt, &P::DibStretchBlt},
+        {kStretchDib, &P::StretchDib},
+        {kSetDibToDev, &P::SetDibToDev},
+    })};
+};
+
+bool TWmfPlayer::Play(const TRecord& rec) {
+    const TRecordRow<TWmfPlayer>* row = TRecords::kTable.Find(rec.function);
+    if (!row)
+        return true;
+    TMetafileReader r(rec.params, rec.paramBytes);
+    return (this->*row->play)(r);
 }
 
 } // namespace
@@ -578,11 +568,11 @@ QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const TWmfHead
     ForEachRecord(bytes, header.recordsOffset, [&](const TRecord& rec) {
         TMetafileReader r(rec.params, rec.paramBytes);
         if (rec.function == kSetWindowOrg && !org) {
-            QPointF p = PointYx(r);
+            QPointF p = ReadPoint(r, kWmfParams);
             if (r.Ok())
                 org = p.toPoint();
         } else if (rec.function == kSetWindowExt && !ext) {
-            QPointF p = PointYx(r);
+            QPointF p = ReadPoint(r, kWmfParams);
             if (r.Ok() && p.x() != 0 && p.y() != 0)
                 ext = p.toPoint();
         }

@@ -216,6 +216,49 @@ TEST(MetafileDamage, PlaysUpToTheDamageAndStops) {
     }
 }
 
+// A record too short for its parameters. WMF passes over one that sets a colour, moves to a
+// point or draws a line to it (a setting takes the zeros read past the end), and stops at a
+// short shape; EMF stops at any short record it plays. The blue page drawn after the short
+// record shows whether playback went on.
+TEST(MetafileDamage, ShortRecordsArePassedOverOrStopPlayback) {
+    const struct {
+        const char* name;
+        bool wmf;
+        std::uint32_t type;
+        bool goesOn;
+    } cases[] = {
+        {"WMF SetTextColor", true, 0x0209, true},
+        {"WMF MoveTo", true, 0x0214, true},
+        {"WMF LineTo", true, 0x0213, true},
+        {"WMF SetPixel", true, 0x041F, false},
+        {"WMF Rectangle", true, 0x041B, false},
+        {"WMF Arc", true, 0x0817, false},
+        {"WMF ScaleWindowExt", true, 0x0410, false},
+        {"EMF SetBkMode", false, 18, false},
+        {"EMF LineTo", false, 54, false},
+        {"EMF Rectangle", false, 43, false},
+        {"EMF comment, which is not played", false, 70, true},
+    };
+    constexpr QRgb kBlue = 0xFF0000FF;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes;
+        if (c.wmf) {
+            TWmfBuilder b;
+            b.NullPen().Select(0).Brush(0, Rgb(0, 0, 255)).Select(1);
+            b.Rec(std::uint16_t(c.type), {10}).Rectangle(0, 0, 100, 100);
+            bytes = b.Placeable(QRect(0, 0, 100, 100), 96);
+        } else {
+            TEmfBuilder b;
+            b.NullPen().Brush(1, 0, Rgb(0, 0, 255)).Select(1);
+            b.Raw(c.type, {}).Rectangle(0, 0, 100, 100);
+            bytes = b.Bytes();
+        }
+        QImage image = Play(bytes);
+        EXPECT_EQ(At(image, 50, 50), c.goesOn ? kBlue : kBackground);
+    }
+}
+
 TEST(MetafileDamage, EveryTruncationLoadsOrFailsCleanly) {
     TEmfBuilder emf;
     emf.NullPen()

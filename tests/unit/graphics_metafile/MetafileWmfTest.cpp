@@ -361,6 +361,49 @@ TEST(Wmf, DibStretchBltTakesTheSourceRectangle) {
     EXPECT_EQ(At(image, 90, 25), kWhite);
 }
 
+// Each raster operation combines a red bitmap (StretchDIB) or the blue brush (PatBlt) with the
+// grey page (0x808080) bit by bit, as its name says.
+TEST(Wmf, RasterOperationsCombineWithThePage) {
+    const struct {
+        const char* name;
+        std::uint32_t rop;
+        QRgb withBitmap;
+        QRgb withBrush; // 0: not an operation of pattern records
+    } cases[] = {
+        {"SRCCOPY", 0x00CC0020, kRed, 0},
+        {"SRCPAINT: bitmap or page", 0x00EE0086, 0xFFFF8080, 0},
+        {"SRCAND: bitmap and page", 0x008800C6, 0xFF800000, 0},
+        {"SRCINVERT: bitmap xor page", 0x00660046, 0xFF7F8080, 0},
+        {"NOTSRCCOPY: inverted bitmap", 0x00330008, 0xFF00FFFF, 0},
+        {"SRCERASE: bitmap and inverted page", 0x00440328, 0xFF7F0000, 0},
+        {"MERGEPAINT: inverted bitmap or page", 0x00BB0226, 0xFF80FFFF, 0},
+        {"DSTCOPY: the page as it was", 0x00AA0029, kBackground, kBackground},
+        {"BLACKNESS", 0x00000042, kBlack, kBlack},
+        {"WHITENESS", 0x00FF0062, kWhite, kWhite},
+        {"DSTINVERT: inverted page", 0x00550009, 0xFF7F7F7F, 0xFF7F7F7F},
+        {"PATCOPY: the brush", 0x00F00021, kBlue, kBlue},
+        {"PATINVERT: brush xor page", 0x005A0049, 0xFF80807F, 0xFF80807F},
+    };
+    const std::vector<std::uint8_t> red = Dib(1, 1, 24, {}, {0, 0, 255, 0});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> stretch;
+        Put32(stretch, c.rop);
+        for (int v : {0, 1, 1, 0, 0, 100, 100, 0, 0}) // usage, source h w y x, dest h w y x
+            Put16(stretch, v);
+        stretch.insert(stretch.end(), red.begin(), red.end());
+        TWmfBuilder b;
+        b.NullPen().Select(0).Brush(0, Rgb(0, 0, 255)).Select(1).Raw(0x0F43, stretch);
+        EXPECT_EQ(At(Play(Frame100(b)), 50, 50), c.withBitmap);
+        if (c.withBrush == 0)
+            continue;
+        TWmfBuilder p;
+        p.NullPen().Select(0).Brush(0, Rgb(0, 0, 255)).Select(1);
+        p.Rec(0x061D, {int(c.rop & 0xFFFF), int(c.rop >> 16), 100, 100, 0, 0}); // rop, h w y x
+        EXPECT_EQ(At(Play(Frame100(p)), 50, 50), c.withBrush);
+    }
+}
+
 TEST(Wmf, TextUsesTheFontAndColours) {
     // A 40-unit Latin font in blue, opaque background yellow; "HH" at (10, 20), top-aligned.
     std::vector<std::uint8_t> font;

@@ -1,0 +1,88 @@
+// The readers both players share: a drawing call's parameters come back in the call's order,
+// whether the format stores them first to last in 32 bits (EMF) or last to first in 16 (WMF).
+
+#include "graphics/MetafileFields.h"
+#include "MetafileBuilders.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace mftest;
+using mf::TParamFormat;
+
+namespace {
+
+std::vector<std::uint8_t> Stored(TParamFormat format, std::initializer_list<int> values) {
+    std::vector<std::uint8_t> bytes;
+    for (int v : values) {
+        if (format.width == mf::TWidth::k32)
+            Put32(bytes, std::uint32_t(v));
+        else
+            Put16(bytes, v);
+    }
+    return bytes;
+}
+
+TEST(MetafileFields, ParametersComeInTheCallsOrder) {
+    // Each row holds the values as the file stores them and the call's parameters they
+    // stand for: a point (x, y), a rectangle (left, top, right, bottom), or an arc (its box,
+    // then the start and end points).
+    const struct {
+        const char* name;
+        TParamFormat format;
+        std::vector<std::uint8_t> bytes;
+        std::vector<double> call;
+    } cases[] = {
+        {"WMF point", mf::kWmfParams, Stored(mf::kWmfParams, {20, 10}), {10, 20}},
+        {"EMF point", mf::kEmfParams, Stored(mf::kEmfParams, {10, 20}), {10, 20}},
+        {"WMF negative point", mf::kWmfParams, Stored(mf::kWmfParams, {-7, -300}), {-300, -7}},
+        {"WMF rectangle",
+         mf::kWmfParams,
+         Stored(mf::kWmfParams, {40, 30, 20, 10}),
+         {10, 20, 30, 40}},
+        {"EMF rectangle",
+         mf::kEmfParams,
+         Stored(mf::kEmfParams, {10, 20, 30, 40}),
+         {10, 20, 30, 40}},
+        {"EMF rectangle beyond 16 bits",
+         mf::kEmfParams,
+         Stored(mf::kEmfParams, {-70000, 0, 70000, 1}),
+         {-70000, 0, 70000, 1}},
+        {"WMF arc",
+         mf::kWmfParams,
+         Stored(mf::kWmfParams, {8, 7, 6, 5, 4, 3, 2, 1}),
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"EMF arc",
+         mf::kEmfParams,
+         Stored(mf::kEmfParams, {1, 2, 3, 4, 5, 6, 7, 8}),
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMetafileReader r(c.bytes.data(), c.bytes.size());
+        const std::vector<double>& v = c.call;
+        if (v.size() == 2) {
+            EXPECT_EQ(mf::ReadPoint(r, c.format), QPointF(v[0], v[1]));
+        } else if (v.size() == 4) {
+            EXPECT_EQ(mf::ReadRect(r, c.format), QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])));
+        } else {
+            mf::TArcParams arc = mf::ReadArc(r, c.format);
+            EXPECT_EQ(arc.box, QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])));
+            EXPECT_EQ(arc.start, QPointF(v[4], v[5]));
+            EXPECT_EQ(arc.end, QPointF(v[6], v[7]));
+        }
+        EXPECT_TRUE(r.Ok());
+        EXPECT_EQ(r.Remaining(), 0u);
+    }
+}
+
+TEST(MetafileFields, ParametersPastTheRecordFailTheReader) {
+    for (TParamFormat format : {mf::kWmfParams, mf::kEmfParams}) {
+        std::vector<std::uint8_t> three = Stored(format, {1, 2, 3});
+        TMetafileReader r(three.data(), three.size());
+        mf::ReadRect(r, format);
+        EXPECT_FALSE(r.Ok());
+    }
+}
+
+} // namespace
