@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The background change end to end: `tessaly /S` with a one-entry list, next to other programs
 # that stretch a picture onto the X root window, and djpeg decoding the JPEG as the floor.
-# Each row: median wall time of RUNS runs, peak resident memory of one run, ratio to ours.
+# Each row: median wall time of RUNS runs, peak resident memory of one run, and our time
+# divided by the row's (below 1: we are faster). Last, how long the window takes to open.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 program="$build/tessaly"
@@ -36,7 +37,7 @@ for screen in 1920x1080 3840x2160; do
     for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
     export DISPLAY=$display
     printf '\nScreen %s x 24\n' "$screen"
-    printf '%-22s %-22s %10s %9s %8s\n' picture program "median ms" "peak MB" "× ours"
+    printf '%-22s %-22s %10s %9s %12s\n' picture program "median ms" "peak MB" "ours ÷ this"
     for pic in photo-6000x4000.jpg photo-1920x1080.jpg photo-6000x4000.bmp; do
         file="$data/$pic"
         mkdir -p "$work/run"
@@ -61,10 +62,24 @@ for screen in 1920x1080 3840x2160; do
                     "djpeg -outfile /dev/null"; do
             [ -n "${ms[$tool]:-}" ] || continue
             awk -v p="$pic" -v t="${tool%% *}" -v s="${ms[$tool]}" -v m="${mb[$tool]}" -v o="${ms[tessaly]}" \
-                'BEGIN { printf "%-22s %-22s %10.1f %9s %8.2f\n", p, t, s * 1000, m, s / o }'
+                'BEGIN { printf "%-22s %-22s %10.1f %9s %12.2f\n", p, t, s * 1000, m, o / s }'
         done
         unset ms mb
     done
     kill $xvfb 2>/dev/null || true
     wait $xvfb 2>/dev/null || true
 done
+
+# The window, started with no argument in a folder with a settings file: from the start until
+# it is mapped, median of RUNS runs.
+display=:$((150 + RANDOM % 50))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+mkdir -p "$work/window"
+printf '[Date Last Change]\n0=00.00.0000\n' >"$work/window/ozri.ini"
+for _ in $(seq "$runs"); do
+    (cd "$work/window" && DISPLAY=$display XDG_CONFIG_HOME="$work/config" \
+        "$build/bench/startup/window_open_bench" "$program" 2>/dev/null)
+done | sort -n | awk '{ v[NR] = $1 } END { printf "\nwindow opened after %.1f ms (median of %d runs)\n", v[int((NR + 1) / 2)], NR }'
+kill $xvfb 2>/dev/null || true
