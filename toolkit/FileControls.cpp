@@ -1,10 +1,10 @@
 #include "toolkit/FileControls.h"
 
+#include "desktop/Drives.h"
 #include "desktop/UserFolders.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <filesystem>
@@ -64,10 +64,10 @@ void TDriveComboBox::FillItems() {
     clear();
     const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
     for (const std::string& drive : MountedDrives()) {
-        const QStorageInfo volume(DecodedName(drive));
         QString text = DecodedName(drive);
-        if (!volume.name().isEmpty())
-            text += QStringLiteral("  [") + volume.name() + QStringLiteral("]");
+        const std::string label = DriveLabel(drive);
+        if (!label.empty())
+            text += QStringLiteral("  [") + QString::fromStdString(label) + QStringLiteral("]");
         addItem(icon, text, QByteArray::fromStdString(drive));
     }
     SelectShownDrive();

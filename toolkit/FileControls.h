@@ -8,6 +8,7 @@
 // are listed only when the list is first shown or its items are asked for, so a window that
 // is created and never shown never reads a folder.
 
+#include "desktop/Drives.h"
 #include "toolkit/FolderNames.h"
 #include "toolkit/ListBox.h"
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStorageInfo>
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
@@ -63,30 +62,6 @@ std::string AbsoluteFolder(const std::string& path) {
     if (absolute.empty() || absolute[0] != '/')
         absolute = JoinPath(CurrentDirectory(), absolute);
     return EncodedName(QDir::cleanPath(DecodedName(absolute)));
-}
-
-std::string DriveOf(const std::string& path) {
-    std::string existing = path.empty() ? "/" : path;
-    while (!IsFolder(existing) && existing != "/") {
-        const std::size_t slash = existing.find_last_of('/');
-        existing = slash == 0 || slash == std::string::npos ? "/" : existing.substr(0, slash);
-    }
-    const QStorageInfo volume(DecodedName(existing));
-    if (!volume.isValid() || volume.rootPath().isEmpty())
-        return "/";
-    return EncodedName(volume.rootPath());
-}
-
-std::vector<std::string> MountedDrives() {
-    std::vector<std::string> drives;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        const std::string root = EncodedName(volume.rootPath());
-        if (volume.isValid() && IsFolder(root) &&
-            std::find(drives.begin(), drives.end(), root) == drives.end())
-            drives.push_back(root);
-    }
-    std::sort(drives.begin(), drives.end());
-    return drives;
 }
 
 bool MatchesAnyMask(const std::string& name, const std::string& masks) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the file controls know of paths, without any widget: file names as the file system
-// gives them (bytes) and as they are shown, joining and cleaning paths, drives (mounted
-// volumes), mask matching and the order in which the lists show names.
+// gives them (bytes) and as they are shown, joining and cleaning paths, mask matching and the
+// order in which the lists show names.
 
 #include <QString>
 #include <filesystem>
@@ -23,12 +23,6 @@ void EnterFolder(const std::string& folder);
 // `path` made absolute against the current directory and cleaned of ".", ".." and doubled
 // separators; the root stays "/".
 std::string AbsoluteFolder(const std::string& path);
-
-// The root of the mounted volume that holds `path` ("/" when nothing better is known): the
-// longest mount root containing the nearest existing folder of the path.
-std::string DriveOf(const std::string& path);
-// The roots of the mounted volumes that are folders, sorted.
-std::vector<std::string> MountedDrives();
 
 // Whether `name` matches any of `masks`, separated by ";": "*" any run of characters, "?" one
 // character, letters without regard to ASCII case; "*.*" matches every name.

@@ -1,4 +1,5 @@
 #include "MainF/MainForm.h"
+#include "desktop/Drives.h"
 #include "settings/IniFile.h"
 #include "tests/ui/support/FakeDesktop.h"
 #include "tests/ui/support/WidgetTest.h"

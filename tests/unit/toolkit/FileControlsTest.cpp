@@ -1,4 +1,5 @@
 #include "toolkit/FileControls.h"
+#include "desktop/Drives.h"
 #include "errors/Exception.h"
 #include "tests/ui/support/WidgetTest.h"
 #include "toolkit/Form.h"
