@@ -3,6 +3,7 @@
 #include "errors/Exception.h"
 #include "graphics/Halftone.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,14 @@ std::size_t BitmapRowSize(int width, int bitsPerPixel) {
 }
 
 void ConvertRow32(const QRgb* row, int width, std::uint8_t* out) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // A QRgb held in memory is already B, G, R, A: only the fourth byte becomes 0.
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = row[x] & 0x00ffffffu;
+            std::memcpy(out + 4 * static_cast<std::size_t>(x), &pixel, 4);
+        }
+        return;
+    }
     for (int x = 0; x < width; ++x, out += 4) {
         out[0] = static_cast<std::uint8_t>(qBlue(row[x]));
         out[1] = static_cast<std::uint8_t>(qGreen(row[x]));
@@ -242,7 +251,12 @@ TBitmapFileWriter::TBitmapFileWriter(const std::string& path, int width, int hei
 TBitmapFileWriter::~TBitmapFileWriter() = default;
 
 void TBitmapFileWriter::ConvertRow(const QRgb* row, int y, std::uint8_t* out) const {
-    std::memset(out, 0, rowSize_);
+    // Every byte of the pixels is written below; the padding after them is zero.
+    const std::size_t pixelBytes =
+        bitsPerPixel_ >= 8
+            ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(bitsPerPixel_ / 8)
+            : 0;
+    std::memset(out + pixelBytes, 0, rowSize_ - pixelBytes);
     switch (bitsPerPixel_) {
     case 32:
         ConvertRow32(row, width_, out);
