@@ -9,13 +9,15 @@
 
 namespace {
 
-struct XScreen {
-    QSize size;
-    int depth = 0;
-};
+const QScreen* QtPrimaryScreen() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::primaryScreen()
+               : nullptr;
+}
 
-// What the X server of $DISPLAY says of its primary monitor; empty when it cannot be reached.
-XScreen FromXServer() {
+} // namespace
+
+XScreen XServerScreen() {
     XScreen result;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -28,23 +30,6 @@ XScreen FromXServer() {
         result.size = monitors.rects[static_cast<std::size_t>(monitors.primary)].size();
     XCloseDisplay(display);
     return result;
-}
-
-const QScreen* QtPrimaryScreen() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-               ? QGuiApplication::primaryScreen()
-               : nullptr;
-}
-
-} // namespace
-
-QSize XServerScreenSize() {
-    const XScreen x = FromXServer();
-    return x.size.isValid() ? x.size : QSize();
-}
-
-int XServerScreenDepth() {
-    return FromXServer().depth;
 }
 
 QSize QtScreenSize() {

@@ -13,8 +13,11 @@ std::string DataDirectory();
 // device pixels (the whole screen without monitor information), and the screen's colour depth
 // in bits. The wallpaper is made for the X server whenever one is reachable, whatever Qt
 // platform the program runs on. Empty and 0 when no X server answers.
-QSize XServerScreenSize();
-int XServerScreenDepth();
+struct XScreen {
+    QSize size;
+    int depth = 0;
+};
+XScreen XServerScreen();
 
 // The primary screen as Qt's platform reports it, for a session without an X server: needs the
 // toolkit's application object. Empty when there is none or it knows no screen; 24 bits then.

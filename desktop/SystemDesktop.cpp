@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -22,24 +23,19 @@ public:
 
     std::string SystemDirectory() override { return DataDirectory(); }
     QSize ScreenSize() override {
-        const QSize size = XServerScreenSize();
-        if (!size.isEmpty())
+        const QSize size = Screen().size;
+        if (size.isValid() && !size.isEmpty())
             return size;
         StartToolkit();
         return QtScreenSize();
     }
-    // The depth is asked of the display once: the main window's preview and the wallpaper
-    // bitmap both need it, and each question costs a connection to the display.
     int ScreenBitsPerPixel() override {
-        if (bitsPerPixel_ == 0) {
-            int depth = XServerScreenDepth();
-            if (depth == 0) {
-                StartToolkit();
-                depth = QtScreenDepth();
-            }
-            bitsPerPixel_ = BitsPerPixelOfDepth(depth);
+        int depth = Screen().depth;
+        if (depth == 0) {
+            StartToolkit();
+            depth = QtScreenDepth();
         }
-        return bitsPerPixel_;
+        return BitsPerPixelOfDepth(depth);
     }
 
     std::uint32_t PerformanceCounter() override {
@@ -68,13 +64,21 @@ public:
     }
 
 private:
+    // The X server is asked once: the preview and the wallpaper need the screen, and each
+    // question costs a connection to the display.
+    const XScreen& Screen() {
+        if (!screen_)
+            screen_ = XServerScreen();
+        return *screen_;
+    }
+
     void StartToolkit() {
         if (startToolkit_)
             startToolkit_();
     }
 
     std::function<void()> startToolkit_;
-    int bitsPerPixel_ = 0;
+    std::optional<XScreen> screen_;
 };
 
 } // namespace
