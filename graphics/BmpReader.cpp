@@ -86,13 +86,24 @@ TBmpImage TBmpImage::Open(std::shared_ptr<const TPictureFile> file) {
     }
 }
 
-// `bytes` is the whole file, or its start when the file is read again for its rows; `fileSize`
-// is the whole file's size.
-TBmpImage TBmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize) {
-    TBmpImage image;
-    TByteReader in(bytes.data(), bytes.size());
+namespace {
 
-    // File header.
+// The fields of the info header that the rest of the file depends on.
+struct TInfoHeader {
+    std::uint32_t size = 0;
+    bool os2Core = false; // OS/2 1.x: 16-bit sizes, 3-byte colour table entries
+    bool os2 = false;     // any OS/2 header, whose compression numbers mean other codings
+    std::int64_t width = 0;
+    std::int64_t height = 0; // below 0: rows stored top-down
+    std::uint32_t planes = 0;
+    int bitsPerPixel = 0;
+    std::uint32_t compression = kRgb;
+    std::uint32_t colorsUsed = 0;
+    std::uint32_t masks[3] = {0, 0, 0}; // red, green, blue
+};
+
+// The file header: the "BM" signature and where the pixel data starts.
+std::uint32_t ReadFileHeader(TByteReader& in) {
     const std::uint8_t b = in.U8();
     const std::uint8_t m = in.U8();
     if (b != 'B' || m != 'M')
@@ -100,62 +111,64 @@ TBmpImage TBmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSi
     in.U32(); // file size: often wrong, never needed
     in.U16(); // reserved
     in.U16();
-    const std::uint32_t dataOffset = in.U32();
+    return in.U32();
+}
 
-    // Info header.
-    const std::uint32_t headerSize = in.U32();
-    const bool os2Core = headerSize == 12;
-    const bool os2 = os2Core || headerSize == 16 || headerSize == 64;
-    if (!os2 && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
-        headerSize != 124)
+// The info header, of any size the format knows; `in` is left at its end.
+TInfoHeader ReadInfoHeader(TByteReader& in) {
+    TInfoHeader h;
+    h.size = in.U32();
+    h.os2Core = h.size == 12;
+    h.os2 = h.os2Core || h.size == 16 || h.size == 64;
+    if (!h.os2 && h.size != 40 && h.size != 52 && h.size != 56 && h.size != 108 && h.size != 124)
         Invalid();
-
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t planes = 0;
-    std::uint32_t compression = kRgb;
-    std::uint32_t colorsUsed = 0;
-    std::uint32_t masks[3] = {0, 0, 0};
-    if (os2Core) {
-        width = in.U16();
-        height = in.U16();
-        planes = in.U16();
-        image.bitsPerPixel_ = in.U16();
+    if (h.os2Core) {
+        h.width = in.U16();
+        h.height = in.U16();
+        h.planes = in.U16();
+        h.bitsPerPixel = in.U16();
     } else {
-        width = in.I32();
-        height = in.I32();
-        planes = in.U16();
-        image.bitsPerPixel_ = in.U16();
-        if (headerSize >= 40) {
-            compression = in.U32();
+        h.width = in.I32();
+        h.height = in.I32();
+        h.planes = in.U16();
+        h.bitsPerPixel = in.U16();
+        if (h.size >= 40) {
+            h.compression = in.U32();
             in.U32(); // image size: often 0 or wrong; the rows are counted from the width
             in.U32(); // resolutions
             in.U32();
-            colorsUsed = in.U32();
+            h.colorsUsed = in.U32();
             in.U32(); // important colours
         }
-        if (!os2 && headerSize >= 52) {
-            for (auto& mask : masks)
+        if (!h.os2 && h.size >= 52) {
+            for (auto& mask : h.masks)
                 mask = in.U32();
         }
     }
     in.Seek(kFileHeaderSize);
-    in.Skip(headerSize);
+    in.Skip(h.size);
+    return h;
+}
 
-    // What the fields say must go together.
-    if (planes != 1)
+// One plane, and a size inside the limits.
+void CheckPlanesAndSize(const TInfoHeader& h) {
+    if (h.planes != 1)
         Invalid();
-    if (width <= 0 || height == 0)
+    if (h.width <= 0 || h.height == 0)
         Invalid();
-    image.topDown_ = height < 0;
-    height = std::llabs(height);
-    if (width > kMaxBmpSide || height > kMaxBmpSide || width * height > kMaxBmpPixels)
+    const std::int64_t rows = std::llabs(h.height);
+    if (h.width > kMaxBmpSide || rows > kMaxBmpSide || h.width * rows > kMaxBmpPixels)
         Invalid();
-    image.width_ = static_cast<int>(width);
-    image.height_ = static_cast<int>(height);
+}
 
-    const int bpp = image.bitsPerPixel_;
-    switch (compression) {
+bool IsRle(std::uint32_t compression) {
+    return compression == kRle8 || compression == kRle4;
+}
+
+// A compression that goes with the depth; RLE rows only bottom-up.
+void CheckCompression(const TInfoHeader& h) {
+    const int bpp = h.bitsPerPixel;
+    switch (h.compression) {
     case kRgb:
         if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
             Invalid();
@@ -171,88 +184,127 @@ TBmpImage TBmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSi
     case kBitFields:
     case kAlphaBitFields:
         // In an OS/2 header these numbers mean Huffman and RLE24 coding, which are not read.
-        if (os2 || (bpp != 16 && bpp != 32))
+        if (h.os2 || (bpp != 16 && bpp != 32))
             Invalid();
         break;
     default:
         Invalid();
     }
-    const bool rle = compression == kRle8 || compression == kRle4;
-    if (rle && image.topDown_)
+    if (IsRle(h.compression) && h.height < 0)
         Invalid();
-    image.compression_ = compression;
+}
 
-    // Masks follow a 40-byte header; larger headers hold them.
-    if ((compression == kBitFields || compression == kAlphaBitFields) && headerSize == 40) {
-        for (auto& mask : masks)
+// The channel masks: after a 40-byte header (followed by an alpha mask, which is not drawn),
+// held by the larger headers, or the 5-5-5 and 8-8-8 of uncompressed 16 and 32-bit pixels.
+void ReadMasks(TByteReader& in, TInfoHeader& h) {
+    const bool bitFields = h.compression == kBitFields || h.compression == kAlphaBitFields;
+    if (bitFields && h.size == 40) {
+        for (auto& mask : h.masks)
             mask = in.U32();
-        if (compression == kAlphaBitFields)
-            in.U32(); // alpha: not drawn
+        if (h.compression == kAlphaBitFields)
+            in.U32();
     }
-    if (compression == kRgb && bpp == 16) {
-        masks[0] = 0x7c00;
-        masks[1] = 0x03e0;
-        masks[2] = 0x001f;
-    } else if (compression == kRgb && bpp == 32) {
-        masks[0] = 0xff0000;
-        masks[1] = 0x00ff00;
-        masks[2] = 0x0000ff;
+    if (h.compression == kRgb && h.bitsPerPixel == 16) {
+        h.masks[0] = 0x7c00;
+        h.masks[1] = 0x03e0;
+        h.masks[2] = 0x001f;
+    } else if (h.compression == kRgb && h.bitsPerPixel == 32) {
+        h.masks[0] = 0xff0000;
+        h.masks[1] = 0x00ff00;
+        h.masks[2] = 0x0000ff;
     }
-    if (!MakeChannel(masks[0], image.red_) || !MakeChannel(masks[1], image.green_) ||
-        !MakeChannel(masks[2], image.blue_))
-        Invalid();
-    image.red_.Prepare();
-    image.green_.Prepare();
-    image.blue_.Prepare();
+}
 
-    // Colour table.
+// The red, green and blue channels of the masks, ready to scale; the masks must be contiguous.
+void MakeChannels(const TInfoHeader& h, TBmpChannel& red, TBmpChannel& green, TBmpChannel& blue) {
+    if (!MakeChannel(h.masks[0], red) || !MakeChannel(h.masks[1], green) ||
+        !MakeChannel(h.masks[2], blue))
+        Invalid();
+    red.Prepare();
+    green.Prepare();
+    blue.Prepare();
+}
+
+// The colour table of a picture of 8 bits or less, from `in`'s position, into the 256 entries
+// of `palette` (black past what the table gives). Returns where the table ends; a data offset
+// inside it cuts it short there.
+std::size_t ReadColorTable(TByteReader& in, const TInfoHeader& h, std::uint32_t dataOffset,
+                           std::uint64_t fileSize, std::vector<QRgb>& palette) {
     const std::size_t tableStart = in.Position();
-    std::size_t tableEnd = tableStart;
-    if (bpp <= 8) {
-        const std::size_t entrySize = os2Core ? 3 : 4;
-        const std::uint32_t maxEntries = 1u << bpp;
-        // More colours than the depth can index, and more than the whole file holds.
-        if (colorsUsed > maxEntries && std::uint64_t{colorsUsed} * entrySize > fileSize)
-            Invalid();
-        std::size_t entries = colorsUsed != 0 ? colorsUsed : maxEntries;
-        // A data offset inside the table cuts the table short there.
-        if (dataOffset > tableStart && dataOffset < tableStart + entries * entrySize)
-            entries = (dataOffset - tableStart) / entrySize;
-        tableEnd = tableStart + entries * entrySize;
-        image.palette_.assign(256, 0xff000000);
-        for (std::size_t i = 0; i < entries; ++i) {
-            const std::uint8_t blue = in.U8();
-            const std::uint8_t green = in.U8();
-            const std::uint8_t red = in.U8();
-            if (entrySize == 4)
-                in.U8();
-            if (i < maxEntries)
-                image.palette_[i] = qRgb(red, green, blue);
-        }
+    const std::size_t entrySize = h.os2Core ? 3 : 4;
+    const std::uint32_t maxEntries = 1u << h.bitsPerPixel;
+    // More colours than the depth can index, and more than the whole file holds.
+    if (h.colorsUsed > maxEntries && std::uint64_t{h.colorsUsed} * entrySize > fileSize)
+        Invalid();
+    std::size_t entries = h.colorsUsed != 0 ? h.colorsUsed : maxEntries;
+    if (dataOffset > tableStart && dataOffset < tableStart + entries * entrySize)
+        entries = (dataOffset - tableStart) / entrySize;
+    palette.assign(256, 0xff000000);
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::uint8_t blue = in.U8();
+        const std::uint8_t green = in.U8();
+        const std::uint8_t red = in.U8();
+        if (entrySize == 4)
+            in.U8();
+        if (i < maxEntries)
+            palette[i] = qRgb(red, green, blue);
     }
+    return tableStart + entries * entrySize;
+}
+
+TBmpImage::Coding CodingOf(std::uint32_t compression, int bitsPerPixel) {
+    if (IsRle(compression))
+        return TBmpImage::Coding::Rle;
+    if (bitsPerPixel <= 8)
+        return TBmpImage::Coding::Indexed;
+    if (bitsPerPixel == 24)
+        return TBmpImage::Coding::Bgr24;
+    return bitsPerPixel == 16 ? TBmpImage::Coding::Masked16 : TBmpImage::Coding::Masked32;
+}
+
+} // namespace
+
+// `bytes` is the whole file, or its start when the file is read again for its rows; `fileSize`
+// is the whole file's size.
+TBmpImage TBmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize) {
+    TByteReader in(bytes.data(), bytes.size());
+    const std::uint32_t dataOffset = ReadFileHeader(in);
+    TInfoHeader header = ReadInfoHeader(in);
+    CheckPlanesAndSize(header);
+    CheckCompression(header);
+
+    TBmpImage image;
+    image.width_ = static_cast<int>(header.width);
+    image.height_ = static_cast<int>(std::llabs(header.height));
+    image.topDown_ = header.height < 0;
+    image.bitsPerPixel_ = header.bitsPerPixel;
+    image.compression_ = header.compression;
+    ReadMasks(in, header);
+    MakeChannels(header, image.red_, image.green_, image.blue_);
+    const std::size_t tableStart = in.Position();
+    const std::size_t tableEnd =
+        header.bitsPerPixel <= 8 ? ReadColorTable(in, header, dataOffset, fileSize, image.palette_)
+                                 : tableStart;
 
     image.pixelOffset_ = dataOffset >= tableStart ? dataOffset : tableEnd;
-    image.rowSize_ =
-        (static_cast<std::size_t>(image.width_) * static_cast<std::size_t>(bpp) + 31) / 32 * 4;
+    // Rows are padded to whole 32-bit words.
+    const std::size_t rowBits =
+        static_cast<std::size_t>(image.width_) * static_cast<std::size_t>(image.bitsPerPixel_);
+    image.rowSize_ = (rowBits + 31) / 32 * 4;
     image.bytes_ = std::move(bytes);
-
-    if (rle) {
-        image.coding_ = Coding::Rle;
+    image.coding_ = CodingOf(image.compression_, image.bitsPerPixel_);
+    if (image.coding_ == Coding::Rle)
         image.DecodeRle();
-    } else if (bpp <= 8) {
-        image.coding_ = Coding::Indexed;
-    } else if (bpp == 24) {
-        image.coding_ = Coding::Bgr24;
-    } else if (bpp == 16) {
-        image.coding_ = Coding::Masked16;
-        image.lookup16_.resize(65536);
-        for (std::uint32_t pixel = 0; pixel < 65536; ++pixel)
-            image.lookup16_[pixel] =
-                qRgb(image.red_.Scale(pixel), image.green_.Scale(pixel), image.blue_.Scale(pixel));
-    } else {
-        image.coding_ = Coding::Masked32;
-    }
+    else if (image.coding_ == Coding::Masked16)
+        image.MakeLookup16();
     return image;
+}
+
+// The colour of every 16-bit pixel value.
+void TBmpImage::MakeLookup16() {
+    lookup16_.resize(65536);
+    for (std::uint32_t pixel = 0; pixel < 65536; ++pixel)
+        lookup16_[pixel] = qRgb(red_.Scale(pixel), green_.Scale(pixel), blue_.Scale(pixel));
 }
 
 // RLE8 and RLE4: pairs of (count, index) runs, and escapes after a count of 0: 0 ends the
@@ -329,66 +381,91 @@ const std::uint8_t* TBmpImage::RowBytes(int y) const {
     return partialRow_.data();
 }
 
+namespace {
+
+// Palette colours of pixels of 1, 2, 4 or 8 bits, the leftmost pixel in a byte's high bits.
+void SampleIndexed(const std::uint8_t* row, int bitsPerPixel, const std::vector<QRgb>& palette,
+                   const int* columns, int count, QRgb* out) {
+    switch (bitsPerPixel) {
+    case 8:
+        for (int i = 0; i < count; ++i)
+            out[i] = palette[row[columns[i]]];
+        break;
+    case 4:
+        for (int i = 0; i < count; ++i) {
+            const int c = columns[i];
+            out[i] = palette[(row[c >> 1] >> ((c & 1) ? 0 : 4)) & 15];
+        }
+        break;
+    case 2:
+        for (int i = 0; i < count; ++i) {
+            const int c = columns[i];
+            out[i] = palette[(row[c >> 2] >> (6 - 2 * (c & 3))) & 3];
+        }
+        break;
+    default:
+        for (int i = 0; i < count; ++i) {
+            const int c = columns[i];
+            out[i] = palette[(row[c >> 3] >> (7 - (c & 7))) & 1];
+        }
+        break;
+    }
+}
+
+// Pixels of 24 bits, stored blue, green, red.
+void SampleBgr24(const std::uint8_t* row, const int* columns, int count, QRgb* out) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 3;
+        out[i] = qRgb(p[2], p[1], p[0]);
+    }
+}
+
+// Pixels of 16 bits, through the colour of every pixel value.
+void SampleMasked16(const std::uint8_t* row, const std::vector<QRgb>& lookup, const int* columns,
+                    int count, QRgb* out) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 2;
+        out[i] = lookup[static_cast<std::size_t>(p[0] | (p[1] << 8))];
+    }
+}
+
+// Pixels of 32 bits through the channels; the usual 8-8-8 masks are copied as they are.
+void SampleMasked32(const std::uint8_t* row, const TBmpChannel& red, const TBmpChannel& green,
+                    const TBmpChannel& blue, const int* columns, int count, QRgb* out) {
+    if (red.mask == 0xff0000 && green.mask == 0xff00 && blue.mask == 0xff) {
+        for (int i = 0; i < count; ++i)
+            out[i] = 0xff000000u |
+                     (LittleEndian32(row + static_cast<std::size_t>(columns[i]) * 4) & 0xffffffu);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t pixel = LittleEndian32(row + static_cast<std::size_t>(columns[i]) * 4);
+        out[i] = qRgb(red.Scale(pixel), green.Scale(pixel), blue.Scale(pixel));
+    }
+}
+
+} // namespace
+
 void TBmpImage::SampleRow(int y, const int* columns, int count, QRgb* out) const {
     if (coding_ == Coding::Rle) {
+        // One palette index a byte, decoded at loading.
         const std::uint8_t* row = indices_.data() + static_cast<std::size_t>(y) * width_;
-        for (int i = 0; i < count; ++i)
-            out[i] = palette_[row[columns[i]]];
+        SampleIndexed(row, 8, palette_, columns, count, out);
         return;
     }
     const std::uint8_t* row = RowBytes(y);
     switch (coding_) {
     case Coding::Indexed:
-        switch (bitsPerPixel_) {
-        case 8:
-            for (int i = 0; i < count; ++i)
-                out[i] = palette_[row[columns[i]]];
-            break;
-        case 4:
-            for (int i = 0; i < count; ++i) {
-                const int c = columns[i];
-                out[i] = palette_[(row[c >> 1] >> ((c & 1) ? 0 : 4)) & 15];
-            }
-            break;
-        case 2:
-            for (int i = 0; i < count; ++i) {
-                const int c = columns[i];
-                out[i] = palette_[(row[c >> 2] >> (6 - 2 * (c & 3))) & 3];
-            }
-            break;
-        default:
-            for (int i = 0; i < count; ++i) {
-                const int c = columns[i];
-                out[i] = palette_[(row[c >> 3] >> (7 - (c & 7))) & 1];
-            }
-            break;
-        }
+        SampleIndexed(row, bitsPerPixel_, palette_, columns, count, out);
         break;
     case Coding::Bgr24:
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 3;
-            out[i] = qRgb(p[2], p[1], p[0]);
-        }
+        SampleBgr24(row, columns, count, out);
         break;
     case Coding::Masked16:
-        for (int i = 0; i < count; ++i) {
-            const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 2;
-            out[i] = lookup16_[static_cast<std::size_t>(p[0] | (p[1] << 8))];
-        }
+        SampleMasked16(row, lookup16_, columns, count, out);
         break;
     case Coding::Masked32:
-        if (red_.mask == 0xff0000 && green_.mask == 0xff00 && blue_.mask == 0xff) {
-            for (int i = 0; i < count; ++i)
-                out[i] =
-                    0xff000000u |
-                    (LittleEndian32(row + static_cast<std::size_t>(columns[i]) * 4) & 0xffffffu);
-        } else {
-            for (int i = 0; i < count; ++i) {
-                const std::uint32_t pixel =
-                    LittleEndian32(row + static_cast<std::size_t>(columns[i]) * 4);
-                out[i] = qRgb(red_.Scale(pixel), green_.Scale(pixel), blue_.Scale(pixel));
-            }
-        }
+        SampleMasked32(row, red_, green_, blue_, columns, count, out);
         break;
     case Coding::Rle:
         break;

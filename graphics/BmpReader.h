@@ -77,6 +77,7 @@ public:
 private:
     static TBmpImage Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize);
     void DecodeRle();
+    void MakeLookup16();
     const std::uint8_t* RowBytes(int y) const;
 
     std::vector<std::uint8_t> bytes_;

@@ -598,8 +598,7 @@ bool TEmfPlayer::Blit(TMetafileReader& r, const TBlitParams& b) {
     QImage image = ReadDib(r, b.dib, b.usage, &bottomUp, b.alpha);
     if (image.isNull())
         return true;
-    QImage source = SourcePart(image, bottomUp && !b.rowsFromTop, b.xSrc, b.ySrc, std::abs(b.cxSrc),
-                               std::abs(b.cySrc));
+    QImage source = SourcePart(image, bottomUp && !b.rowsFromTop, b.xSrc, b.ySrc, b.cxSrc, b.cySrc);
     if (source.isNull())
         return true;
     if (b.constantAlpha < 255)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -48,12 +50,21 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, TIcon::TImage& image)
     return true;
 }
 
-// A bitmap image: info header, colour table, colour rows and AND-mask rows, both bottom-up.
-// The header's height counts both halves.
-bool DecodeDib(const std::uint8_t* data, std::size_t size, TIcon::TImage& image) {
-    TByteReader in(data, size);
-    const std::uint32_t headerSize = in.U32();
-    if (headerSize != 40 && headerSize != 108 && headerSize != 124)
+// The fields of a bitmap image's info header that decoding needs.
+struct TDibHeader {
+    std::uint32_t size = 0;
+    int width = 0;
+    int height = 0; // of the colour image: half of what the header gives, which counts the mask
+    int bits = 0;
+    std::uint32_t colorsUsed = 0;
+};
+
+// The info header, with `in` left at its end. False for a header that is not decoded: of
+// another size, a size of 0 or beyond kMaxIconSide, an odd height, more than one plane,
+// compressed, or of a depth other than 1, 4, 8, 24 and 32 bits.
+bool ReadDibHeader(TByteReader& in, TDibHeader& h) {
+    h.size = in.U32();
+    if (h.size != 40 && h.size != 108 && h.size != 124)
         return false;
     const std::int32_t width = in.I32();
     const std::int32_t doubleHeight = in.I32();
@@ -61,83 +72,250 @@ bool DecodeDib(const std::uint8_t* data, std::size_t size, TIcon::TImage& image)
     const std::uint16_t bits = in.U16();
     const std::uint32_t compression = in.U32();
     in.Skip(12); // image size, resolutions
-    const std::uint32_t colorsUsed = in.U32();
+    h.colorsUsed = in.U32();
     if (width <= 0 || doubleHeight <= 0 || doubleHeight % 2 != 0 || width > kMaxIconSide ||
         doubleHeight / 2 > kMaxIconSide || planes > 1 || compression != 0)
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return false;
-    const int height = doubleHeight / 2;
-    in.Seek(headerSize);
+    h.width = width;
+    h.height = doubleHeight / 2;
+    h.bits = bits;
+    in.Seek(h.size);
+    return true;
+}
 
-    std::vector<QRgb> palette;
-    if (bits <= 8) {
-        const std::uint32_t entries = colorsUsed != 0 ? colorsUsed : 1u << bits;
-        if (entries > (1u << bits))
-            return false;
-        palette.assign(256, qRgb(0, 0, 0));
-        for (std::uint32_t i = 0; i < entries; ++i) {
-            const std::uint8_t blue = in.U8();
-            const std::uint8_t green = in.U8();
-            const std::uint8_t red = in.U8();
-            in.U8();
-            palette[i] = qRgb(red, green, blue);
-        }
-    }
-
-    const std::size_t rowSize = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-    const std::size_t maskRowSize = (static_cast<std::size_t>(width) + 31) / 32 * 4;
-    const std::size_t colourStart = in.Position();
-    if (in.Remaining() < rowSize * static_cast<std::size_t>(height))
+// The colour table of a depth of 8 bits or less, as 256 colours: black past the entries the
+// table gives. False when it gives more than the depth can index.
+bool ReadPalette(TByteReader& in, const TDibHeader& h, std::vector<QRgb>& palette) {
+    const std::uint32_t entries = h.colorsUsed != 0 ? h.colorsUsed : 1u << h.bits;
+    if (entries > (1u << h.bits))
         return false;
-    const std::size_t maskStart = colourStart + rowSize * static_cast<std::size_t>(height);
-    // A missing mask leaves the image opaque.
-    const bool hasMask = size >= maskStart && size - maskStart >= maskRowSize * height;
-
-    image.bitsPerPixel = bits;
-    image.colour = QImage(width, height, bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.colour.isNull())
-        return false;
-    image.andMask.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    bool anyAlpha = false;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row =
-            data + colourStart + static_cast<std::size_t>(height - 1 - y) * rowSize;
-        const std::uint8_t* mask =
-            hasMask ? data + maskStart + static_cast<std::size_t>(height - 1 - y) * maskRowSize
-                    : nullptr;
-        QRgb* out = reinterpret_cast<QRgb*>(image.colour.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            switch (bits) {
-            case 1:
-                out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
-                break;
-            case 4:
-                out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-                break;
-            case 8:
-                out[x] = palette[row[x]];
-                break;
-            case 24:
-                out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                break;
-            default:
-                out[x] = qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
-                anyAlpha = anyAlpha || row[4 * x + 3] != 0;
-                break;
-            }
-            if (mask)
-                image.andMask[static_cast<std::size_t>(y) * width + x] =
-                    (mask[x >> 3] >> (7 - (x & 7))) & 1;
-        }
-    }
-    if (bits == 32) {
-        image.alpha = anyAlpha;
-        // A 32-bit image whose alpha is all 0 is an opaque one with a mask.
-        if (!anyAlpha)
-            image.colour = image.colour.convertToFormat(QImage::Format_RGB32);
+    palette.assign(256, qRgb(0, 0, 0));
+    for (std::uint32_t i = 0; i < entries; ++i) {
+        const std::uint8_t blue = in.U8();
+        const std::uint8_t green = in.U8();
+        const std::uint8_t red = in.U8();
+        in.U8();
+        palette[i] = qRgb(red, green, blue);
     }
     return true;
+}
+
+// The colour of pixel `x` of a colour row: a palette index of 1, 4 or 8 bits (the leftmost
+// pixel in a byte's high bits), blue, green, red in 24 bits, and alpha after them in 32.
+QRgb DibPixel(const std::uint8_t* row, int x, int bits, const std::vector<QRgb>& palette) {
+    switch (bits) {
+    case 1:
+        return palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    case 4:
+        return palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+    case 8:
+        return palette[row[x]];
+    case 24:
+        return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    default:
+        return qRgba(row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3]);
+    }
+}
+
+// The colour rows, stored bottom-up `rowSize` bytes apart, into `colour`.
+void DecodeColourRows(const std::uint8_t* rows, std::size_t rowSize, const TDibHeader& h,
+                      const std::vector<QRgb>& palette, QImage& colour) {
+    for (int y = 0; y < h.height; ++y) {
+        const std::uint8_t* row = rows + static_cast<std::size_t>(h.height - 1 - y) * rowSize;
+        QRgb* out = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        for (int x = 0; x < h.width; ++x)
+            out[x] = DibPixel(row, x, h.bits, palette);
+    }
+}
+
+// The AND mask's rows of 1 bit a pixel, stored bottom-up `rowSize` bytes apart, as one byte a
+// pixel.
+void DecodeMaskRows(const std::uint8_t* rows, std::size_t rowSize, const TDibHeader& h,
+                    std::vector<std::uint8_t>& andMask) {
+    for (int y = 0; y < h.height; ++y) {
+        const std::uint8_t* mask = rows + static_cast<std::size_t>(h.height - 1 - y) * rowSize;
+        for (int x = 0; x < h.width; ++x)
+            andMask[static_cast<std::size_t>(y) * h.width + x] =
+                (mask[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+}
+
+// A 32-bit image is blended by its alpha, unless its alpha is all 0: then it is an opaque one
+// with a mask.
+void SettleAlpha(TIcon::TImage& image) {
+    if (image.bitsPerPixel != 32)
+        return;
+    bool anyAlpha = false;
+    for (int y = 0; y < image.colour.height() && !anyAlpha; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.colour.constScanLine(y));
+        anyAlpha = std::any_of(row, row + image.colour.width(),
+                               [](QRgb pixel) { return qAlpha(pixel) != 0; });
+    }
+    image.alpha = anyAlpha;
+    if (!anyAlpha)
+        image.colour = image.colour.convertToFormat(QImage::Format_RGB32);
+}
+
+// A bitmap image: info header, colour table, colour rows and AND-mask rows.
+bool DecodeDib(const std::uint8_t* data, std::size_t size, TIcon::TImage& image) {
+    TByteReader in(data, size);
+    TDibHeader h;
+    std::vector<QRgb> palette;
+    if (!ReadDibHeader(in, h) || (h.bits <= 8 && !ReadPalette(in, h, palette)))
+        return false;
+
+    const std::size_t rowSize = (static_cast<std::size_t>(h.width) * h.bits + 31) / 32 * 4;
+    const std::size_t maskRowSize = (static_cast<std::size_t>(h.width) + 31) / 32 * 4;
+    const std::size_t colourStart = in.Position();
+    if (in.Remaining() < rowSize * static_cast<std::size_t>(h.height))
+        return false;
+    const std::size_t maskStart = colourStart + rowSize * static_cast<std::size_t>(h.height);
+    // A missing mask leaves the image opaque.
+    const bool hasMask = size >= maskStart && size - maskStart >= maskRowSize * h.height;
+
+    image.bitsPerPixel = h.bits;
+    image.colour =
+        QImage(h.width, h.height, h.bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.colour.isNull())
+        return false;
+    image.andMask.assign(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height), 0);
+    DecodeColourRows(data + colourStart, rowSize, h, palette, image.colour);
+    if (hasMask)
+        DecodeMaskRows(data + maskStart, maskRowSize, h, image.andMask);
+    SettleAlpha(image);
+    return true;
+}
+
+// One entry of the directory: the image's size in pixels (0 for 256) and where its bytes
+// lie, which must be inside the file. Colour count, planes and depth are passed over: the
+// image's own header decides.
+TEntry ReadEntry(TByteReader& in, std::size_t fileSize) {
+    TEntry entry;
+    const std::uint8_t width = in.U8();
+    const std::uint8_t height = in.U8();
+    in.Skip(6);
+    entry.size = in.U32();
+    entry.offset = in.U32();
+    entry.width = width == 0 ? 256 : width;
+    entry.height = height == 0 ? 256 : height;
+    if (entry.offset > fileSize || entry.size > fileSize - entry.offset)
+        Invalid();
+    return entry;
+}
+
+// The directory: reserved 0, type 1 (icons), the number of images, and an entry for each.
+std::vector<TEntry> ReadDirectory(const std::vector<std::uint8_t>& bytes) {
+    TByteReader in(bytes.data(), bytes.size());
+    const std::uint16_t reserved = in.U16();
+    const std::uint16_t type = in.U16();
+    const std::uint16_t count = in.U16();
+    if (reserved != 0 || type != 1 || count == 0)
+        Invalid();
+    std::vector<TEntry> entries(count);
+    for (TEntry& entry : entries)
+        entry = ReadEntry(in, bytes.size());
+    return entries;
+}
+
+int Distance(QSize pixels) {
+    return std::abs(pixels.width() - kStandardSize) + std::abs(pixels.height() - kStandardSize);
+}
+
+// An image of the file with the size and depth its own header gives, before it is decoded.
+struct TCandidate {
+    const std::uint8_t* data;
+    std::size_t size;
+    QSize pixels;
+    int bitsPerPixel;
+    int distance; // from 32 × 32
+};
+
+// The candidate an entry's image makes: nullopt when its header is cut short, or a bitmap's
+// gives a size that is not decoded. A PNG image's size is capped just past kMaxIconSide, which
+// it fails to decode at.
+std::optional<TCandidate> Candidate(const std::vector<std::uint8_t>& bytes, const TEntry& entry) {
+    const std::uint8_t* data = bytes.data() + entry.offset;
+    TCandidate candidate{data, entry.size, {}, 32, 0};
+    if (IsPng(data, entry.size)) {
+        if (entry.size < 24)
+            return std::nullopt;
+        candidate.pixels = QSize(
+            static_cast<int>(std::min<std::uint32_t>(BigEndian32(data + 16), kMaxIconSide + 1)),
+            static_cast<int>(std::min<std::uint32_t>(BigEndian32(data + 20), kMaxIconSide + 1)));
+    } else {
+        if (entry.size < 16)
+            return std::nullopt;
+        TByteReader header(data, entry.size, 4);
+        const std::int32_t width = header.I32();
+        const std::int32_t height = header.I32() / 2;
+        header.U16();
+        candidate.bitsPerPixel = header.U16();
+        if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide)
+            return std::nullopt;
+        candidate.pixels = QSize(width, height);
+    }
+    candidate.distance = Distance(candidate.pixels);
+    return candidate;
+}
+
+// The candidates, the closest to 32 × 32 first and in the directory's order among equals.
+std::vector<TCandidate> Candidates(const std::vector<std::uint8_t>& bytes,
+                                   const std::vector<TEntry>& entries) {
+    std::vector<TCandidate> candidates;
+    for (const TEntry& entry : entries) {
+        if (std::optional<TCandidate> candidate = Candidate(bytes, entry))
+            candidates.push_back(*candidate);
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const TCandidate& a, const TCandidate& b) { return a.distance < b.distance; });
+    return candidates;
+}
+
+// A candidate decoded; false when it cannot be, or comes out of another size than its header
+// gave.
+bool Decode(const TCandidate& candidate, TIcon::TImage& image) {
+    bool decoded = false;
+    try {
+        decoded = IsPng(candidate.data, candidate.size)
+                      ? DecodePng(candidate.data, candidate.size, image)
+                      : DecodeDib(candidate.data, candidate.size, image);
+    } catch (const EReadError&) {
+        decoded = false;
+    }
+    return decoded && image.colour.size() == candidate.pixels;
+}
+
+// The closest candidates decoded: the first image of each depth of the first size that
+// decodes. A file can name the same bytes any number of times: decoding stops after
+// kMaxAttempts.
+std::vector<TIcon::TImage> DecodeClosest(const std::vector<TCandidate>& candidates) {
+    constexpr int kMaxAttempts = 64;
+    std::vector<TIcon::TImage> images;
+    QSize chosen;
+    int attempts = 0;
+    for (const TCandidate& candidate : candidates) {
+        if (attempts == kMaxAttempts)
+            break;
+        if (chosen.isValid() && candidate.pixels != chosen) {
+            if (candidate.distance > Distance(chosen))
+                break;
+            continue;
+        }
+        if (std::any_of(images.begin(), images.end(), [&](const TIcon::TImage& image) {
+                return image.bitsPerPixel == candidate.bitsPerPixel;
+            }))
+            continue;
+        ++attempts;
+        TIcon::TImage image;
+        if (!Decode(candidate, image))
+            continue;
+        chosen = candidate.pixels;
+        images.push_back(std::move(image));
+    }
+    return images;
 }
 
 } // namespace
@@ -156,98 +334,7 @@ int TIcon::BitsPerPixel() const {
 }
 
 void TIcon::LoadFromBytes(std::vector<std::uint8_t> bytes) {
-    TByteReader in(bytes.data(), bytes.size());
-    const std::uint16_t reserved = in.U16();
-    const std::uint16_t type = in.U16();
-    const std::uint16_t count = in.U16();
-    if (reserved != 0 || type != 1 || count == 0)
-        Invalid();
-    std::vector<TEntry> entries(count);
-    for (TEntry& entry : entries) {
-        const std::uint8_t width = in.U8();
-        const std::uint8_t height = in.U8();
-        in.Skip(6); // colour count, reserved, planes, bit count: the image's header decides
-        entry.size = in.U32();
-        entry.offset = in.U32();
-        entry.width = width == 0 ? 256 : width;
-        entry.height = height == 0 ? 256 : height;
-        if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset)
-            Invalid();
-    }
-
-    // The size and depth each image's own header gives, without decoding it.
-    struct TCandidate {
-        const std::uint8_t* data;
-        std::size_t size;
-        QSize pixels;
-        int bitsPerPixel;
-        int distance;
-    };
-    std::vector<TCandidate> candidates;
-    for (const TEntry& entry : entries) {
-        const std::uint8_t* data = bytes.data() + entry.offset;
-        TCandidate candidate{data, entry.size, {}, 32, 0};
-        if (IsPng(data, entry.size)) {
-            if (entry.size < 24)
-                continue;
-            candidate.pixels = QSize(
-                static_cast<int>(std::min<std::uint32_t>(BigEndian32(data + 16), kMaxIconSide + 1)),
-                static_cast<int>(
-                    std::min<std::uint32_t>(BigEndian32(data + 20), kMaxIconSide + 1)));
-        } else {
-            if (entry.size < 16)
-                continue;
-            TByteReader header(data, entry.size, 4);
-            const std::int32_t width = header.I32();
-            const std::int32_t height = header.I32() / 2;
-            header.U16();
-            candidate.bitsPerPixel = header.U16();
-            if (width <= 0 || height <= 0 || width > kMaxIconSide || height > kMaxIconSide)
-                continue;
-            candidate.pixels = QSize(width, height);
-        }
-        candidate.distance = std::abs(candidate.pixels.width() - kStandardSize) +
-                             std::abs(candidate.pixels.height() - kStandardSize);
-        candidates.push_back(candidate);
-    }
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const TCandidate& a, const TCandidate& b) { return a.distance < b.distance; });
-
-    // Decode the closest ones: the first image of each depth of the first size that decodes.
-    // A file can name the same bytes any number of times: decoding stops after kMaxAttempts.
-    constexpr int kMaxAttempts = 64;
-    std::vector<TImage> images;
-    QSize chosen;
-    int attempts = 0;
-    for (const TCandidate& candidate : candidates) {
-        if (attempts == kMaxAttempts)
-            break;
-        if (chosen.isValid() && candidate.pixels != chosen) {
-            if (candidate.distance > std::abs(chosen.width() - kStandardSize) +
-                                         std::abs(chosen.height() - kStandardSize))
-                break;
-            continue;
-        }
-        if (std::any_of(images.begin(), images.end(), [&](const TImage& image) {
-                return image.bitsPerPixel == candidate.bitsPerPixel;
-            }))
-            continue;
-        ++attempts;
-        TImage image;
-        bool decoded = false;
-        try {
-            decoded = IsPng(candidate.data, candidate.size)
-                          ? DecodePng(candidate.data, candidate.size, image)
-                          : DecodeDib(candidate.data, candidate.size, image);
-        } catch (const EReadError&) {
-            decoded = false;
-        }
-        if (!decoded || image.colour.size() != candidate.pixels)
-            continue;
-        chosen = candidate.pixels;
-        images.push_back(std::move(image));
-    }
+    std::vector<TImage> images = DecodeClosest(Candidates(bytes, ReadDirectory(bytes)));
     if (images.empty())
         Invalid();
     images_ = std::move(images);

@@ -66,7 +66,7 @@ struct TBrush {
 
 struct TFont {
     int height = 0;
-    int width = 0;
+    double width = 0;   // average character width, not negative; 0 for the face's own
     int escapement = 0; // tenths of a degree, counter-clockwise
     int weight = 400;
     bool italic = false;

@@ -1,6 +1,9 @@
 #include "graphics/MetafileFields.h"
 
 #include <QRect>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace mf {
@@ -56,7 +59,7 @@ TPen LogicalPen(std::uint32_t style, double width, const QColor& color) {
 
 TPen ReadLogicalPen(TMetafileReader& r, TWidth width) {
     std::uint32_t style = ReadUnsigned(r, width);
-    double penWidth = std::abs(ReadInt(r, width));
+    double penWidth = std::abs(double(ReadInt(r, width)));
     ReadInt(r, width); // the width point's y, which pens do not use
     QColor color = ColorRef(r.U32());
     return LogicalPen(style, penWidth, color);
@@ -87,7 +90,7 @@ TBrush PatternBrush(const QImage& pattern) {
 TFont ReadFontFields(TMetafileReader& r, TWidth width) {
     TFont font;
     font.height = ReadInt(r, width);
-    font.width = std::abs(ReadInt(r, width));
+    font.width = std::abs(double(ReadInt(r, width)));
     font.escapement = ReadInt(r, width);
     ReadInt(r, width); // orientation
     font.weight = ReadInt(r, width);
@@ -101,12 +104,18 @@ TFont ReadFontFields(TMetafileReader& r, TWidth width) {
 }
 
 QImage SourcePart(const QImage& image, bool rowsFromBottom, int x, int y, int w, int h) {
-    if (image.isNull() || w <= 0 || h <= 0)
+    // Records give any 32-bit values: the rectangle is clipped in 64 bits, where neither its
+    // far edges nor a row counted from the bottom can overflow, and only the part inside the
+    // image comes back to int.
+    std::int64_t width = std::abs(std::int64_t{w}), height = std::abs(std::int64_t{h});
+    std::int64_t left = x, top = rowsFromBottom ? image.height() - height - y : y;
+    std::int64_t right = std::min(left + width, std::int64_t{image.width()});
+    std::int64_t bottom = std::min(top + height, std::int64_t{image.height()});
+    left = std::max(left, std::int64_t{0});
+    top = std::max(top, std::int64_t{0});
+    if (image.isNull() || left >= right || top >= bottom)
         return {};
-    int top = rowsFromBottom ? image.height() - y - h : y;
-    QRect part = QRect(x, top, w, h) & image.rect();
-    if (part.isEmpty())
-        return {};
+    QRect part(int(left), int(top), int(right - left), int(bottom - top));
     return part == image.rect() ? image : image.copy(part);
 }
 

@@ -76,7 +76,8 @@ TBrush PatternBrush(const QImage& pattern);
 TFont ReadFontFields(TMetafileReader& r, TWidth width);
 
 // The part of `image` a source rectangle names, with y counted from the bottom row when
-// `rowsFromBottom`. A null image when nothing of the rectangle lies inside the image.
+// `rowsFromBottom`; the signs of the width and height are ignored. A null image when nothing
+// of the rectangle lies inside the image.
 QImage SourcePart(const QImage& image, bool rowsFromBottom, int x, int y, int w, int h);
 
 } // namespace mf

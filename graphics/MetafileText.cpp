@@ -147,7 +147,7 @@ std::optional<TTextLayout> LayOutText(const TTextRequest& q) {
 
     TTextLayout layout;
     layout.font = UnsizedFont(q.font);
-    double height = q.font.height == 0 ? kDefaultPixels / ys : std::abs(q.font.height);
+    double height = q.font.height == 0 ? kDefaultPixels / ys : std::abs(double(q.font.height));
     std::optional<int> pixels = PixelSize(q.font, layout.font, height, ys);
     if (!pixels)
         return std::nullopt;

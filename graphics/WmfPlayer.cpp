@@ -451,8 +451,7 @@ bool TWmfPlayer::DrawBitmap(TMetafileReader& r, const TBitmapParams& b) {
         width = image.width();
         height = image.height();
     }
-    QImage part = SourcePart(image, bottomUp, int(b.source.x()), int(b.source.y()), std::abs(width),
-                             std::abs(height));
+    QImage part = SourcePart(image, bottomUp, int(b.source.x()), int(b.source.y()), width, height);
     Canvas().StretchImage(b.dest, part, b.rop);
     return true;
 }

@@ -4,6 +4,9 @@
 #include "MetafileBuilders.h"
 #include "MetafileTestSupport.h"
 
+#include <array>
+#include <limits>
+
 using namespace mftest;
 
 namespace {
@@ -248,23 +251,26 @@ TEST(Emf, SaveAndRestoreState) {
     EXPECT_EQ(At(image, 50, 50), kRed);
 }
 
-TEST(Emf, StretchDiBitsAndBitBlt) {
-    // 2 × 2 bottom-up 24-bit: bottom red, green; top blue, white.
+// StretchDIBits of the part (x, y, cx, cy) of a 2 × 2 bottom-up 24-bit bitmap (bottom row red,
+// green; top row blue, white) onto the whole 100 × 100 frame.
+std::vector<std::uint8_t> StretchDiBits(int x, int y, int cx, int cy) {
     std::vector<std::uint8_t> dib =
         Dib(2, 2, 24, {}, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0});
     const std::uint32_t info = 40, bitsSize = std::uint32_t(dib.size() - info);
-
     std::vector<std::uint8_t> stretch;
-    for (int v : {0, 0, 0, 0})
+    for (int v : {0, 0, 0, 0, 0, 0, x, y, cx, cy})
         Put32(stretch, std::uint32_t(v));
     const std::uint32_t offInfo = 8 + 72;
-    for (std::uint32_t v : {0u, 0u, 0u, 0u, 2u, 2u, offInfo, info, offInfo + info, bitsSize, 0u,
-                            0x00CC0020u, 100u, 100u})
+    for (std::uint32_t v : {offInfo, info, offInfo + info, bitsSize, 0u, 0x00CC0020u, 100u, 100u})
         Put32(stretch, v);
     stretch.insert(stretch.end(), dib.begin(), dib.end());
     TEmfBuilder b;
     b.Raw(81, stretch);
-    QImage image = Play(b.Bytes());
+    return b.Bytes();
+}
+
+TEST(Emf, StretchDiBitsAndBitBlt) {
+    QImage image = Play(StretchDiBits(0, 0, 2, 2));
     EXPECT_EQ(At(image, 25, 75), kRed);
     EXPECT_EQ(At(image, 75, 75), kGreen);
     EXPECT_EQ(At(image, 25, 25), kBlue);
@@ -282,6 +288,36 @@ TEST(Emf, StretchDiBitsAndBitBlt) {
     p.Brush(1, 0, Rgb(0, 0, 255)).Select(1).Raw(76, blt);
     QImage patterned = Play(p.Bytes());
     EXPECT_EQ(CountColour(patterned, kBlue), 900);
+}
+
+TEST(Emf, SourceRectangleAnywhereInTheIntRange) {
+    // The source rectangle is any four 32-bit values. Its far edges, and its top counted from
+    // the bitmap's bottom row, lie past the int range at the ends of it; the part of the
+    // bitmap they name is still the part a reading without limits would find.
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    constexpr std::array<QRgb, 4> kNothing{kBackground, kBackground, kBackground, kBackground};
+    constexpr std::array<QRgb, 4> kWhole{kBlue, kWhite, kRed, kGreen};
+    const struct {
+        const char* name;
+        int x, y, cx, cy;
+        std::array<QRgb, 4> corners; // top left, top right, bottom left, bottom right
+    } cases[] = {
+        {"one pixel, rows counted from the bottom", 1, 0, 1, 1, {kGreen, kGreen, kGreen, kGreen}},
+        {"negative sizes by their size", 0, 0, -2, -2, kWhole},
+        {"the most negative sizes take in the whole bitmap", 0, 0, kMin, kMin, kWhole},
+        {"y at the bottom of the range", 0, kMin, 2, 2, kNothing},
+        {"y and height at the top of the range", 0, kMax, 2, kMax, kNothing},
+        {"x and width at the top of the range", kMax, 0, kMax, 2, kNothing},
+        {"x at the bottom of the range, the widest width", kMin, 0, kMin, 2, kNothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image = Play(StretchDiBits(c.x, c.y, c.cx, c.cy));
+        EXPECT_EQ(At(image, 25, 25), c.corners[0]);
+        EXPECT_EQ(At(image, 75, 25), c.corners[1]);
+        EXPECT_EQ(At(image, 25, 75), c.corners[2]);
+        EXPECT_EQ(At(image, 75, 75), c.corners[3]);
+    }
 }
 
 TEST(Emf, TextOutWide) {

@@ -5,6 +5,7 @@
 #include "MetafileBuilders.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 
 using namespace mftest;
@@ -82,6 +83,37 @@ TEST(MetafileFields, ParametersPastTheRecordFailTheReader) {
         TMetafileReader r(three.data(), three.size());
         mf::ReadRect(r, format);
         EXPECT_FALSE(r.Ok());
+    }
+}
+
+TEST(MetafileFields, PenAndFontWidthsAreTheirSize) {
+    // A logical pen's width and a logical font's width count by their size whatever their sign,
+    // the most negative value of the format's width too.
+    const struct {
+        TParamFormat format;
+        int stored;
+        double size;
+    } cases[] = {
+        {mf::kWmfParams, -7, 7},
+        {mf::kWmfParams, -32768, 32768},
+        {mf::kEmfParams, 70000, 70000},
+        {mf::kEmfParams, -70000, 70000},
+        {mf::kEmfParams, std::numeric_limits<int>::min(), 2147483648.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::vector<std::uint8_t> pen = Stored(c.format, {0, c.stored, 0});
+        Put32(pen, Rgb(1, 2, 3));
+        TMetafileReader penReader(pen.data(), pen.size());
+        mf::TPen read = mf::ReadLogicalPen(penReader, c.format.width);
+        EXPECT_EQ(read.width, c.size);
+        EXPECT_FALSE(read.cosmetic);
+
+        std::vector<std::uint8_t> font = Stored(c.format, {-12, c.stored, 0, 0, 400});
+        font.resize(font.size() + 8);
+        TMetafileReader fontReader(font.data(), font.size());
+        EXPECT_EQ(mf::ReadFontFields(fontReader, c.format.width).width, c.size);
+        EXPECT_TRUE(penReader.Ok() && fontReader.Ok());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "MetafileTestSupport.h"
 
 #include <QFontMetricsF>
+#include <limits>
 #include <optional>
 
 using namespace mftest;
@@ -86,6 +87,8 @@ TEST(MetafileText, FontSizeFollowsTheHeightAndTheMapping) {
         {"under half a pixel is not drawn", -1, QTransform::fromScale(0.4, 0.4), std::nullopt},
         {"over 4096 pixels is not drawn", -5000, QTransform(), std::nullopt},
         {"a flattened axis draws nothing", -20, QTransform::fromScale(1, 0), std::nullopt},
+        {"the most negative height, mapped small", std::numeric_limits<int>::min(),
+         QTransform::fromScale(1e-6, 1e-6), 2147},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
