@@ -13,6 +13,7 @@
 
 #include "tests/e2e/dialogs/WindowPicture.h"
 #include "tests/support/CloseRequest.h"
+#include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/WindowAssertions.h"
 
@@ -25,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -93,11 +93,6 @@ std::map<std::string, std::vector<std::string>> ReadSettings(const std::string& 
             sections[section].push_back(line);
     }
     return sections;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -358,13 +353,13 @@ TEST_F(DialogsE2eTest, TheOptionsCloseBoxKeepsTheSettingsFileAsItWas) {
     StartProgram();
     QString dialog = OpenOptions();
     ASSERT_FALSE(dialog.isEmpty());
-    const std::string before = ReadFile(SettingsPath());
+    const std::string before = ReadFileBytes(SettingsPath());
 
     Click(dialog, SecondItem(kEnabledGroup));
     Click(dialog, SecondItem(kLanguageGroup));
     ASSERT_TRUE(SendCloseRequest(run.Server().Display(), dialog.toULong()));
     EXPECT_TRUE(WaitGone(dialog));
-    EXPECT_EQ(ReadFile(SettingsPath()), before);
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), before);
     EXPECT_TRUE(FindWindow(kInformationName).isEmpty());
     ASSERT_EQ(program.state(), QProcess::Running);
 

@@ -6,6 +6,7 @@
 #include "desktop/DesktopEntryText.h"
 #include "desktop/LoginEntry.h"
 #include "settings/IniFile.h"
+#include "tests/support/Files.h"
 #include "tests/ui/support/FakeDesktop.h"
 #include "tests/ui/support/Modal.h"
 #include "tests/ui/support/WidgetTest.h"
@@ -35,8 +36,8 @@ protected:
 
     // The entry runs this program with "/s" in the working folder.
     void ExpectEntryForTheWorkingFolder() const {
-        const auto keys = DesktopEntryKeys(TakeFile(Entry()));
-        ASSERT_TRUE(keys.contains("Exec")) << TakeFile(Entry());
+        const auto keys = DesktopEntryKeys(ReadFileBytes(Entry()));
+        ASSERT_TRUE(keys.contains("Exec")) << ReadFileBytes(Entry());
         EXPECT_EQ(ExecArguments(keys.at("Exec")),
                   (std::vector<std::string>{ThisProgramPath(), "/s"}));
         EXPECT_EQ(UnescapeStringValue(keys.at("Path")), work.Path());

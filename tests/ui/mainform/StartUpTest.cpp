@@ -1,13 +1,13 @@
 #include "MainF/MainForm.h"
 #include "desktop/Drives.h"
 #include "settings/IniFile.h"
+#include "tests/support/Files.h"
 #include "tests/ui/support/FakeDesktop.h"
 #include "tests/ui/support/WidgetTest.h"
 #include "texts/Texts.h"
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -63,10 +63,7 @@ TEST_F(StartUpTest, ExistingSettingsFileIsLeftAsItIs) {
     const std::string contents = "[system]\r\npath=\r\n";
     work.Write("ozri.ini", contents);
     const auto form = Start("");
-    std::ifstream file(work / "ozri.ini", std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    EXPECT_EQ(read.str(), contents);
+    EXPECT_EQ(ReadFileBytes(work / "ozri.ini"), contents);
 }
 
 struct LanguageCase {

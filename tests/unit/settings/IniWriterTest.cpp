@@ -2,6 +2,7 @@
 #include "errors/Exception.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileDocument.h"
+#include "tests/support/Files.h"
 
 #include <csignal>
 #include <functional>
@@ -85,7 +86,7 @@ TEST(IniWriter, EditsTheFileAsText) {
         const std::string path = folder.Path("ozri.ini");
         PutFile(path, row.before);
         TIniFile(path).WriteString(row.section, row.key, row.value);
-        EXPECT_EQ(Described(TakeFile(path)), Described(row.after)) << row.what;
+        EXPECT_EQ(Described(ReadFileBytes(path)), Described(row.after)) << row.what;
         EXPECT_EQ(TIniFile(path).ReadString(row.section, row.key, "<none>"), row.value) << row.what;
     }
 }
@@ -94,7 +95,7 @@ TEST(IniWriter, FirstStartCreatesTheFileWithOneKey) {
     TempFolder folder;
     const std::string path = folder.Path("ozri.ini");
     TIniFile(path).WriteString("Date Last Change", "0", "00.00.0000");
-    EXPECT_EQ(TakeFile(path), "[Date Last Change]\n0=00.00.0000\n");
+    EXPECT_EQ(ReadFileBytes(path), "[Date Last Change]\n0=00.00.0000\n");
     EXPECT_EQ(ModeOf(path), 0666 & ~CurrentUmask());
     EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "no temporary file is left behind";
 }
@@ -111,10 +112,11 @@ TEST(IniWriter, OptionsAndListBuildTheUsualFile) {
     ini.EraseSection("File Path");
     ini.WriteString("File Path", "0", "/pictures/sea/wave.jpg");
     ini.WriteString("File Path", "1", "/pictures/sea/shore.bmp");
-    EXPECT_EQ(TakeFile(path), "[Date Last Change]\n0=14.03.2006\n"
-                              "[system]\npath=/pictures/sea\nLanguage=1\n"
-                              "[Load]\nStart=0\n"
-                              "[File Path]\n0=/pictures/sea/wave.jpg\n1=/pictures/sea/shore.bmp\n");
+    EXPECT_EQ(ReadFileBytes(path),
+              "[Date Last Change]\n0=14.03.2006\n"
+              "[system]\npath=/pictures/sea\nLanguage=1\n"
+              "[Load]\nStart=0\n"
+              "[File Path]\n0=/pictures/sea/wave.jpg\n1=/pictures/sea/shore.bmp\n");
 }
 
 TEST(IniWriter, ValuesReadBackAsWritten) {
@@ -148,7 +150,7 @@ TEST(IniWriter, LineBreakInAValueCannotAddLines) {
     TIniFile ini(path);
     ini.WriteString("File Path", "0", "/pics/x.jpg\n[Load]\nStart=1");
     ini.WriteString("File Path", "1", "/pics/y.jpg\rz=1");
-    EXPECT_EQ(TakeFile(path), "[File Path]\n0=/pics/x.jpg\n1=/pics/y.jpg\n");
+    EXPECT_EQ(ReadFileBytes(path), "[File Path]\n0=/pics/x.jpg\n1=/pics/y.jpg\n");
     EXPECT_EQ(ini.ReadString("Load", "Start", "none"), "none");
 }
 
@@ -161,7 +163,7 @@ TEST(IniWriter, EraseSectionKeepsOnlyItsCommentsAndBlankLines) {
                   "[file path]\n0=/old.jpg\n");
     TIniFile ini(path);
     ini.EraseSection("FILE PATH");
-    EXPECT_EQ(TakeFile(path), "[system]\npath=/x\n; hand-written note\n\n[Load]\nStart=1\n");
+    EXPECT_EQ(ReadFileBytes(path), "[system]\npath=/x\n; hand-written note\n\n[Load]\nStart=1\n");
     Lines lines{"stale"};
     ini.ReadSectionValues("File Path", lines);
     EXPECT_TRUE(lines.empty()) << "no older copy of the section may come to light";
@@ -173,7 +175,7 @@ TEST(IniWriter, EraseOfAMissingSectionChangesNothing) {
     const std::string text = "[system]\r\npath=/x";
     PutFile(path, text);
     TIniFile(path).EraseSection("File Path");
-    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
 
     const std::string missing = folder.Path("other.ini");
     TIniFile(missing).EraseSection("File Path");
@@ -186,10 +188,10 @@ TEST(IniWriter, DeleteKeyRemovesTheKeyLine) {
     PutFile(path, "[s]\nk=1\nj=2\nK=3\n[t]\nk=4\n");
     TIniFile ini(path);
     ini.DeleteKey("S", "k");
-    EXPECT_EQ(TakeFile(path), "[s]\nj=2\n[t]\nk=4\n");
+    EXPECT_EQ(ReadFileBytes(path), "[s]\nj=2\n[t]\nk=4\n");
     ini.DeleteKey("s", "missing");
     ini.DeleteKey("missing", "k");
-    EXPECT_EQ(TakeFile(path), "[s]\nj=2\n[t]\nk=4\n");
+    EXPECT_EQ(ReadFileBytes(path), "[s]\nj=2\n[t]\nk=4\n");
 
     const std::string missing = folder.Path("other.ini");
     EXPECT_NO_THROW(TIniFile(missing).DeleteKey("s", "k"));
@@ -216,7 +218,7 @@ TEST(IniWriter, DeleteListEntryOfDuplicatesRemovesTheFirstOnly) {
     PutFile(path, "[File Path]\n5=/p/a.jpg\n2=/p/x.jpg\n0=/p/a.jpg\n");
     TIniFile ini(path);
     ini.DeleteListEntry("/p/a.jpg");
-    EXPECT_EQ(TakeFile(path), "[File Path]\n2=/p/x.jpg\n0=/p/a.jpg\n");
+    EXPECT_EQ(ReadFileBytes(path), "[File Path]\n2=/p/x.jpg\n0=/p/a.jpg\n");
 }
 
 TEST(IniWriter, DeleteListEntryWithoutAMatchLeavesTheFileAlone) {
@@ -227,10 +229,10 @@ TEST(IniWriter, DeleteListEntryWithoutAMatchLeavesTheFileAlone) {
     PutFile(path, text);
     for (const char* entry : paths) {
         TIniFile(path).DeleteListEntry(entry);
-        EXPECT_EQ(TakeFile(path), text) << entry;
+        EXPECT_EQ(ReadFileBytes(path), text) << entry;
     }
     TIniFile(path).DeleteListEntry("/p/b.jpg");
-    EXPECT_EQ(TakeFile(path), "[File Path]\r\n0=/p/a.jpg\r\n[x]\r\n0=/p/other.jpg")
+    EXPECT_EQ(ReadFileBytes(path), "[File Path]\r\n0=/p/a.jpg\r\n[x]\r\n0=/p/other.jpg")
         << "a value compares as it reads, blanks trimmed";
 }
 
@@ -265,7 +267,7 @@ TEST(IniWriter, OneUpdateGivesTheBytesOfTheWritesOneByOne) {
                 file.ReplaceSectionWithList("File Path", list);
                 file.SetValue("system", "path", "/pictures");
             });
-            EXPECT_EQ(Described(TakeFile(together)), Described(TakeFile(byOne)))
+            EXPECT_EQ(Described(ReadFileBytes(together)), Described(ReadFileBytes(byOne)))
                 << Described(before) << " with " << list.size() << " entries";
         }
     }
@@ -281,14 +283,14 @@ TEST(IniWriter, SymbolicLinkIsFollowedAndKept) {
 
     TIniFile(link).WriteString("s", "k", "2");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TakeFile(target), "[s]\nk=2\n");
+    EXPECT_EQ(ReadFileBytes(target), "[s]\nk=2\n");
 
     // A link whose target does not exist yet: the target is created.
     const std::string dangling = folder.Path("dangling.ini");
     std::filesystem::create_symlink("real/new.ini", dangling);
     TIniFile(dangling).WriteString("s", "k", "3");
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_EQ(TakeFile(folder.Path("real/new.ini")), "[s]\nk=3\n");
+    EXPECT_EQ(ReadFileBytes(folder.Path("real/new.ini")), "[s]\nk=3\n");
     EXPECT_EQ(folder.Entries(), (Lines{"dangling.ini", "ozri.ini", "real"}));
 }
 
@@ -343,7 +345,7 @@ TEST_F(ReadOnlyFile, WritesAreRefusedWithThePath) {
             EXPECT_EQ(e.Message(), "Unable to write to " + path);
         }
     }
-    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"});
 }
 
@@ -351,7 +353,7 @@ TEST_F(ReadOnlyFile, DeletionsFailSilently) {
     TIniFile ini(path);
     EXPECT_NO_THROW(ini.DeleteKey("File Path", "0"));
     EXPECT_NO_THROW(ini.DeleteListEntry("/p/b.jpg"));
-    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(ModeOf(path), 0444);
 }
 
@@ -395,7 +397,7 @@ TEST(IniWriter, WriteThatStopsPartWayLeavesTheFileAsItWas) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(message, "Unable to write to " + path);
-    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "the temporary file is removed";
 }
 
@@ -430,7 +432,7 @@ TEST(IniWriter, KilledWriterLeavesNothingBehind) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "killed after " << delayMs << " ms";
-        const std::string now = TakeFile(path);
+        const std::string now = ReadFileBytes(path);
         EXPECT_TRUE(now == old || now.size() > 20000000u) << "old or whole: " << now.size();
     }
 }
@@ -486,7 +488,7 @@ TEST(IniWriter, EveryWriteWorksOnTheFileAsItIsNow) {
     ini.WriteString("s", "a", "1");
     PutFile(path, "[s]\na=1\n; added by hand\n[t]\nb=2\n");
     ini.WriteString("t", "c", "3");
-    EXPECT_EQ(TakeFile(path), "[s]\na=1\n; added by hand\n[t]\nb=2\nc=3\n");
+    EXPECT_EQ(ReadFileBytes(path), "[s]\na=1\n; added by hand\n[t]\nb=2\nc=3\n");
 }
 
 } // namespace
