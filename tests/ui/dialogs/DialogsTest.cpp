@@ -6,10 +6,10 @@
 #include "MainF/MainForm.h"
 #include "OptionsF/OptionsForm.h"
 #include "settings/IniFile.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/Modal.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/Modal.h"
+#include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
 #include <QApplication>

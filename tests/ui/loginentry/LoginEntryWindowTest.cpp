@@ -6,10 +6,10 @@
 #include "desktop/DesktopEntryText.h"
 #include "desktop/LoginEntry.h"
 #include "settings/IniFile.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/Modal.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/Modal.h"
+#include "tests/support/WidgetTest.h"
 
 #include <QRadioButton>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "MainF/MainForm.h"
 #include "desktop/Drives.h"
 #include "settings/IniFile.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
 #include <cctype>

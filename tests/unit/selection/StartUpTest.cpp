@@ -3,8 +3,8 @@
 
 #include "change/StartUp.h"
 #include "errors/Exception.h"
+#include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
-#include "tests/ui/support/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 

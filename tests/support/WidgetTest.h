@@ -3,7 +3,7 @@
 // recorder installed for each test, a configuration folder of its own, and a temporary folder
 // that is the current directory while the test runs.
 
-#include "tests/ui/support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingMessageBoxes.h"
 #include "toolkit/Application.h"
 
 #include <QApplication>
