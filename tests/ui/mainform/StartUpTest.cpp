@@ -7,24 +7,10 @@
 #include "texts/Texts.h"
 
 #include <cctype>
-#include <fstream>
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The settings file's lines without line ends and empty lines.
-Lines FileLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    Lines lines;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
 
 class StartUpTest : public WidgetTest {
 protected:
@@ -42,7 +28,7 @@ TEST_P(FirstStartTest, CreatesTheSettingsFileWithItsDateStampAndOpensTheWindow) 
     const auto form = Start(GetParam());
     EXPECT_EQ(form->WorkDir, work.Path());
     EXPECT_EQ(form->SettingsPath(), work / "ozri.ini");
-    EXPECT_EQ(FileLines(work / "ozri.ini"), (Lines{"[Date Last Change]", "0=00.00.0000"}));
+    EXPECT_EQ(ReadFileLines(work / "ozri.ini"), (Lines{"[Date Last Change]", "0=00.00.0000"}));
     EXPECT_EQ(form->WindowState(), wsNormal);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(form->FL->Count(), 0);
