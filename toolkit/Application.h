@@ -10,7 +10,7 @@
 //   Application().Terminate();             // ends the program once the loop takes the request
 //   TBusyCursor busy;                      // hourglass until the end of the scope
 //   Guarded([&] { ... });                  // runs a handler; a failure goes to the report
-// Tests install a recorder (tests/ui/support/RecordingMessageBoxes.h) in place of the real boxes:
+// Tests install a recorder (tests/support/RecordingMessageBoxes.h) in place of the real boxes:
 //   RecordingMessageBoxes boxes;
 //   Application().SetMessageBoxes(&boxes);   // and SetMessageBoxes(nullptr) when done
 

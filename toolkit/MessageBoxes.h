@@ -1,6 +1,6 @@
 #pragma once
 // The one way the program shows a message box. The program installs the real boxes; tests
-// install a recorder that answers at once (tests/ui/support/RecordingMessageBoxes.h), so no
+// install a recorder that answers at once (tests/support/RecordingMessageBoxes.h), so no
 // test ever waits for a user.
 
 #include <string>

@@ -3,6 +3,7 @@
 // written.
 
 #include "graphics/Stretch.h"
+#include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/RootProperty.h"
 
@@ -25,13 +26,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::uint32_t U32(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
@@ -128,7 +122,7 @@ protected:
 
     std::string Setting(const std::string& section, const std::string& key) {
         // Parsed by hand: the program's own reader is not what is under test here.
-        const std::string text = ReadAll(run.WorkDir() + "/ozri.ini");
+        const std::string text = ReadFileBytes(run.WorkDir() + "/ozri.ini");
         std::istringstream lines(text);
         std::string line, current;
         while (std::getline(lines, line)) {
@@ -170,7 +164,7 @@ TEST_P(BackgroundChangeOnX, StretchesThePictureOntoTheServerRoot) {
     // The wallpaper bitmap: the screen's size and depth, in the exact file layout.
     const int depth = GetParam();
     const int bits = depth == 24 ? 32 : depth;
-    const std::string file = ReadAll(run.DataDir() + "/ozri.bmp");
+    const std::string file = ReadFileBytes(run.DataDir() + "/ozri.bmp");
     const std::size_t row = (kWidth * bits + 31) / 32 * 4;
     const std::size_t table = bits <= 8 ? 4u << bits : 0;
     ASSERT_GE(file.size(), 54u);
@@ -265,7 +259,7 @@ protected:
         const QString box = run.WaitForWindow("^Tessaly 1\\.1$");
         EXPECT_FALSE(box.isEmpty()) << "no error report";
         EXPECT_EQ(run.Process().state(), QProcess::Running) << "the program died";
-        EXPECT_EQ(ReadAll(run.WorkDir() + "/ozri.ini"), settings);
+        EXPECT_EQ(ReadFileBytes(run.WorkDir() + "/ozri.ini"), settings);
         EXPECT_EQ(ServerRoot(run.Server().Display()).Property("_XROOTPMAP_ID"), 0u);
     }
 };
@@ -282,7 +276,7 @@ TEST_P(BackgroundFailureOnX, AFileSizeLimitIsReported) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
     });
     ExpectAReport();
-    EXPECT_EQ(ReadAll(run.DataDir() + "/ozri.bmp"), previous);
+    EXPECT_EQ(ReadFileBytes(run.DataDir() + "/ozri.bmp"), previous);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(run.DataDir()),
                             std::filesystem::directory_iterator()),
               1);

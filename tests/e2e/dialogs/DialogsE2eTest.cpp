@@ -13,6 +13,7 @@
 
 #include "tests/e2e/dialogs/WindowPicture.h"
 #include "tests/support/CloseRequest.h"
+#include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/WindowAssertions.h"
 
@@ -25,7 +26,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -76,29 +76,6 @@ QPoint SecondItem(const QRect& group) {
 
 // The about dialog's OK button.
 const QRect kAboutOk(48, 125, 75, 25);
-
-// The settings file's lines under their section headers, blank lines left out.
-std::map<std::string, std::vector<std::string>> ReadSettings(const std::string& path) {
-    std::map<std::string, std::vector<std::string>> sections;
-    std::ifstream file(path, std::ios::binary);
-    std::string section;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        if (line.front() == '[' && line.back() == ']')
-            section = line.substr(1, line.size() - 2);
-        else
-            sections[section].push_back(line);
-    }
-    return sections;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -300,7 +277,7 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     run.PressReturnIn(message);
     EXPECT_TRUE(WaitGone(message));
     EXPECT_TRUE(WaitGone(dialog));
-    auto settings = ReadSettings(SettingsPath());
+    auto settings = ReadIniSections(SettingsPath());
     EXPECT_EQ(settings["system"], (std::vector<std::string>{"path=" + pictures, "Language=1"}));
     EXPECT_EQ(settings["Load"], std::vector<std::string>{"Start=0"});
     EXPECT_EQ(settings["RunTime"], std::vector<std::string>{"Run=0"});
@@ -322,7 +299,7 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     Click(dialog, kOptionsOk.center());
     EXPECT_TRUE(WaitGone(dialog));
     EXPECT_TRUE(FindWindow(kInformationName).isEmpty()) << "a restart message without a change";
-    EXPECT_EQ(ReadSettings(SettingsPath())["system"],
+    EXPECT_EQ(ReadIniSections(SettingsPath())["system"],
               (std::vector<std::string>{"path=" + pictures, "Language=1"}));
 
     // The main window takes the language at the next start.
@@ -348,7 +325,7 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     EXPECT_NE(Geometry(message).width(), englishMessageWidth);
     run.PressReturnIn(message);
     EXPECT_TRUE(WaitGone(dialog));
-    EXPECT_EQ(ReadSettings(SettingsPath())["system"],
+    EXPECT_EQ(ReadIniSections(SettingsPath())["system"],
               (std::vector<std::string>{"path=" + pictures, "Language=0"}));
     CloseWithExit();
 }
@@ -358,13 +335,13 @@ TEST_F(DialogsE2eTest, TheOptionsCloseBoxKeepsTheSettingsFileAsItWas) {
     StartProgram();
     QString dialog = OpenOptions();
     ASSERT_FALSE(dialog.isEmpty());
-    const std::string before = ReadFile(SettingsPath());
+    const std::string before = ReadFileBytes(SettingsPath());
 
     Click(dialog, SecondItem(kEnabledGroup));
     Click(dialog, SecondItem(kLanguageGroup));
     ASSERT_TRUE(SendCloseRequest(run.Server().Display(), dialog.toULong()));
     EXPECT_TRUE(WaitGone(dialog));
-    EXPECT_EQ(ReadFile(SettingsPath()), before);
+    EXPECT_EQ(ReadFileBytes(SettingsPath()), before);
     EXPECT_TRUE(FindWindow(kInformationName).isEmpty());
     ASSERT_EQ(program.state(), QProcess::Running);
 
@@ -375,7 +352,7 @@ TEST_F(DialogsE2eTest, TheOptionsCloseBoxKeepsTheSettingsFileAsItWas) {
     Click(dialog, kOptionsOk.center());
     EXPECT_TRUE(WaitGone(dialog));
     EXPECT_TRUE(FindWindow(kInformationName).isEmpty()) << "a restart message without a change";
-    auto settings = ReadSettings(SettingsPath());
+    auto settings = ReadIniSections(SettingsPath());
     EXPECT_EQ(settings["system"], (std::vector<std::string>{"path=" + pictures, "Language=0"}));
     EXPECT_EQ(settings["Load"], std::vector<std::string>{"Start=0"});
 

@@ -6,6 +6,7 @@
 // With TESSALY_E2E_SCREENSHOTS naming a folder, the window is also saved there as a picture
 // while it previews a picture and while it shows the ERROR picture.
 
+#include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/WindowAssertions.h"
 
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,27 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString kTitle = "Tessaly 1.1";
-
-// The settings file's lines under their section headers ("" for lines before the first one),
-// blank lines left out.
-std::map<std::string, std::vector<std::string>> ReadSettings(const std::string& path) {
-    std::map<std::string, std::vector<std::string>> sections;
-    std::ifstream file(path, std::ios::binary);
-    std::string section;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            sections[section];
-        } else {
-            sections[section].push_back(line);
-        }
-    }
-    return sections;
-}
 
 void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -174,7 +153,7 @@ TEST_F(MainWindowE2eTest, BuildsTheWallpaperListSavesItAtCloseAndFindsItAtTheNex
     if (HasFatalFailure())
         return;
 
-    auto settings = ReadSettings(SettingsPath());
+    auto settings = ReadIniSections(SettingsPath());
     EXPECT_EQ(settings["File Path"], (std::vector<std::string>{"0=" + Picture("d_river.jpg"),
                                                                "1=" + Picture("b_forest.bmp")}));
     EXPECT_EQ(settings["system"], (std::vector<std::string>{"path=" + pictures}));
@@ -195,7 +174,7 @@ TEST_F(MainWindowE2eTest, BuildsTheWallpaperListSavesItAtCloseAndFindsItAtTheNex
     if (HasFatalFailure())
         return;
 
-    settings = ReadSettings(SettingsPath());
+    settings = ReadIniSections(SettingsPath());
     EXPECT_EQ(settings["File Path"], (std::vector<std::string>{"0=" + Picture("b_forest.bmp"),
                                                                "1=" + Picture("a_sunset.jpg"),
                                                                "2=" + Picture("c_notes.bmp")}));

@@ -3,6 +3,7 @@
 // wallpaper on every monitor, at the primary monitor's size in the bitmap, and the full-screen
 // viewer over the primary monitor alone.
 
+#include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
 
 #include <QImage>
@@ -81,13 +82,6 @@ const std::vector<Layout>& Layouts() {
         {"NoneMarked", {{"ONE", {0, 0, 1000, 700}}, {"TWO", {1100, 0, 1200, 900}}}, -1, 0},
     };
     return layouts;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // A picture whose pixels all differ, so that a pixel shown from the wrong place is seen.
@@ -218,7 +212,7 @@ TEST_P(MonitorsE2eTest, EveryMonitorShowsTheWallpaperAtItsOwnSize) {
     ASSERT_TRUE(run.Process().waitForFinished(30000));
     ASSERT_EQ(run.Process().exitCode(), 0);
 
-    const std::string file = ReadFile(run.DataDir() + "/ozri.bmp");
+    const std::string file = ReadFileBytes(run.DataDir() + "/ozri.bmp");
     const QImage bitmap = QImage::fromData(reinterpret_cast<const uchar*>(file.data()),
                                            static_cast<int>(file.size()), "BMP")
                               .convertToFormat(QImage::Format_RGB32);

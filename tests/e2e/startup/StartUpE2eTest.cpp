@@ -1,5 +1,6 @@
 // The real program on a private X server: the refusal of a wrong argument and a first start.
 
+#include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,15 +73,8 @@ TEST_F(StartUpE2eTest, BackgroundFirstStartCreatesTheSettingsFileAndShowsTheWind
     const QString window = WaitForWindow("^Tessaly 1\\.1$");
     ASSERT_FALSE(window.isEmpty()) << "no main window";
 
-    std::ifstream file(SettingsPath(), std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{"[Date Last Change]", "0=00.00.0000"}));
+    EXPECT_EQ(ReadFileLines(SettingsPath()),
+              (std::vector<std::string>{"[Date Last Change]", "0=00.00.0000"}));
 
     // The client area holds the layout: 609 × 364.
     const QString geometry = Xdotool({"getwindowgeometry", window});

@@ -4,8 +4,9 @@
 #include "MainF/MainForm.h"
 #include "graphics/Picture.h"
 #include "settings/IniFile.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/Files.h"
+#include "tests/support/WidgetTest.h"
 
 #include <QFile>
 #include <QImage>
@@ -16,23 +17,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Sets an environment variable for one test and puts the old value back afterwards.
 class ScopedEnv {
@@ -128,7 +120,7 @@ protected:
         return std::make_unique<TMainForm>("/S", desktop);
     }
 
-    std::string Settings() const { return ReadAll(work / "ozri.ini"); }
+    std::string Settings() const { return ReadFileBytes(work / "ozri.ini"); }
     std::string Read(const std::string& section, const std::string& key) const {
         return TIniFile(work / "ozri.ini").ReadString(section, key, "<none>");
     }

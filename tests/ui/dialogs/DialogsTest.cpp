@@ -6,9 +6,10 @@
 #include "MainF/MainForm.h"
 #include "OptionsF/OptionsForm.h"
 #include "settings/IniFile.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/Modal.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/Files.h"
+#include "tests/support/Modal.h"
+#include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DialogsTest, OptionsClosedWithoutOKWriteNothing) {
     work.Write("ozri.ini", "[Load]\nStart=0\n");
-    const std::string stored = TakeFile(Settings());
+    const std::string stored = ReadFileBytes(Settings());
     TOptionsForm options(work.Path());
     EXPECT_EQ(RunModal(options,
                        [&] {
@@ -168,7 +169,7 @@ TEST_F(DialogsTest, OptionsClosedWithoutOKWriteNothing) {
                            options.close(); // the close box
                        }),
               mrCancel);
-    EXPECT_EQ(TakeFile(Settings()), stored);
+    EXPECT_EQ(ReadFileBytes(Settings()), stored);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -198,7 +199,7 @@ TEST_F(DialogsTest, RefusedWriteIsReportedAndTheDialogStillCloses) {
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, MessageKind::ErrorReport);
     EXPECT_EQ(boxes.shown[0].text, "Unable to write to " + Settings() + ".");
-    EXPECT_EQ(TakeFile(Settings()), "[system]\nLanguage=0\n");
+    EXPECT_EQ(ReadFileBytes(Settings()), "[system]\nLanguage=0\n");
 }
 
 // The main window opens the dialog on its settings file and keeps the language of its start.

@@ -6,9 +6,10 @@
 #include "desktop/DesktopEntryText.h"
 #include "desktop/LoginEntry.h"
 #include "settings/IniFile.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/Modal.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/Files.h"
+#include "tests/support/Modal.h"
+#include "tests/support/WidgetTest.h"
 
 #include <QRadioButton>
 #include <QTest>
@@ -35,8 +36,8 @@ protected:
 
     // The entry runs this program with "/s" in the working folder.
     void ExpectEntryForTheWorkingFolder() const {
-        const auto keys = DesktopEntryKeys(TakeFile(Entry()));
-        ASSERT_TRUE(keys.contains("Exec")) << TakeFile(Entry());
+        const auto keys = DesktopEntryKeys(ReadFileBytes(Entry()));
+        ASSERT_TRUE(keys.contains("Exec")) << ReadFileBytes(Entry());
         EXPECT_EQ(ExecArguments(keys.at("Exec")),
                   (std::vector<std::string>{ThisProgramPath(), "/s"}));
         EXPECT_EQ(UnescapeStringValue(keys.at("Path")), work.Path());

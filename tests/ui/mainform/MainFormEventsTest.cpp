@@ -4,8 +4,9 @@
 
 #include "MainF/MainForm.h"
 #include "settings/IniFile.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/Files.h"
+#include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
 #include <QTest>
@@ -20,7 +21,7 @@ using Lines = std::vector<std::string>;
 
 // The settings file's lines without line ends and empty lines.
 Lines FileLines(const std::string& path) {
-    std::istringstream text(TakeFile(path));
+    std::istringstream text(ReadFileBytes(path));
     Lines lines;
     for (std::string line; std::getline(text, line);)
         if (!line.empty())
@@ -478,13 +479,13 @@ TEST_F(MainFormEventsTest, CloseSavesOnlyInTheNormalState) {
                                             "0=" + Picture("sea.jpg")}));
 
     ASSERT_NO_FATAL_FAILURE(Open({Picture("sea.jpg")}));
-    const std::string stored = TakeFile(Settings());
+    const std::string stored = ReadFileBytes(Settings());
     form->hide();
     form->SetWindowState(wsMinimized);
     form->ShowByState();
     form->FL->Clear();
     form->close();
-    EXPECT_EQ(TakeFile(Settings()), stored);
+    EXPECT_EQ(ReadFileBytes(Settings()), stored);
 }
 
 // A refused save keeps the window open and says why; the second refusal in a row lets it
@@ -492,7 +493,7 @@ TEST_F(MainFormEventsTest, CloseSavesOnlyInTheNormalState) {
 TEST_F(MainFormEventsTest, RefusedSaveKeepsTheWindowOpenOnce) {
     ASSERT_NO_FATAL_FAILURE(Open({Picture("sea.jpg")}));
     form->FL->Clear();
-    const std::string stored = TakeFile(Settings());
+    const std::string stored = ReadFileBytes(Settings());
     ASSERT_EQ(::chmod(Settings().c_str(), 0444), 0);
 
     form->close();
@@ -504,7 +505,7 @@ TEST_F(MainFormEventsTest, RefusedSaveKeepsTheWindowOpenOnce) {
     QTest::mouseClick(form->OK, Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(TakeFile(Settings()), stored);
+    EXPECT_EQ(ReadFileBytes(Settings()), stored);
 }
 
 // A list longer than any fixed buffer comes back whole at the next start.

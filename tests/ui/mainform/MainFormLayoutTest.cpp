@@ -1,6 +1,6 @@
 #include "MainF/MainForm.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/WidgetTest.h"
 
 #include <QTest>
 

@@ -1,30 +1,16 @@
 #include "MainF/MainForm.h"
 #include "desktop/Drives.h"
 #include "settings/IniFile.h"
-#include "tests/ui/support/FakeDesktop.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/Files.h"
+#include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The settings file's lines without line ends and empty lines.
-Lines FileLines(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    Lines lines;
-    for (std::string line; std::getline(file, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
 
 class StartUpTest : public WidgetTest {
 protected:
@@ -42,7 +28,7 @@ TEST_P(FirstStartTest, CreatesTheSettingsFileWithItsDateStampAndOpensTheWindow) 
     const auto form = Start(GetParam());
     EXPECT_EQ(form->WorkDir, work.Path());
     EXPECT_EQ(form->SettingsPath(), work / "ozri.ini");
-    EXPECT_EQ(FileLines(work / "ozri.ini"), (Lines{"[Date Last Change]", "0=00.00.0000"}));
+    EXPECT_EQ(ReadFileLines(work / "ozri.ini"), (Lines{"[Date Last Change]", "0=00.00.0000"}));
     EXPECT_EQ(form->WindowState(), wsNormal);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(form->FL->Count(), 0);
@@ -63,10 +49,7 @@ TEST_F(StartUpTest, ExistingSettingsFileIsLeftAsItIs) {
     const std::string contents = "[system]\r\npath=\r\n";
     work.Write("ozri.ini", contents);
     const auto form = Start("");
-    std::ifstream file(work / "ozri.ini", std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    EXPECT_EQ(read.str(), contents);
+    EXPECT_EQ(ReadFileBytes(work / "ozri.ini"), contents);
 }
 
 struct LanguageCase {

@@ -4,6 +4,7 @@
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
 #include "graphics/Metafile.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,8 +212,7 @@ TEST(Picture, AnOpenedFileDrawsWhatTheLoadedOneDraws) {
     const std::string bmp8 = dir.filePath("big8.bmp").toStdString();
     ASSERT_TRUE(big.convertToFormat(QImage::Format_Indexed8).save(QString::fromStdString(bmp8)));
     const std::string cut = dir.filePath("cut.bmp").toStdString();
-    std::ifstream in(bmp24, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFileBytes(bmp24);
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
 
     for (const std::string& path :
@@ -234,8 +233,8 @@ TEST(Picture, AnOpenedFileDrawsWhatTheLoadedOneDraws) {
 TEST(Picture, AJpegCutShortAfterOpeningDrawsWhatIsLeft) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("cut.jpg").toStdString();
-    std::ifstream in(std::string(TESSALY_FIXTURES) + "/jpeg/baseline_420.jpg", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes =
+        ReadFileBytes(std::string(TESSALY_FIXTURES) + "/jpeg/baseline_420.jpg");
     std::ofstream(path, std::ios::binary) << bytes;
 
     TPicture opened;

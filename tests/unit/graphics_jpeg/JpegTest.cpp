@@ -5,14 +5,13 @@
 #include "graphics/Jpeg.h"
 #include "errors/Exception.h"
 #include "graphics/Stretch.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,9 +27,8 @@ constexpr QRgb kMagenta = 0xFFFF00FFu;
 constexpr QRgb kBlack = 0xFF000000u;
 
 std::vector<std::uint8_t> ReadFixture(const std::string& name) {
-    std::ifstream in(kFixtures + name, std::ios::binary);
-    EXPECT_TRUE(in) << "missing fixture " << name;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadFileBytes(kFixtures + name); // throws for a missing fixture
+    return {bytes.begin(), bytes.end()};
 }
 
 QImage ReadReference(const std::string& name) {

@@ -11,10 +11,9 @@
 // changes far more cells than that; a blank page is checked to fail.
 
 #include "MetafileTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace mftest;
@@ -32,8 +31,8 @@ constexpr int kMargin = 4;
 const std::string kDir = std::string(TESSALY_FIXTURES) + "/metafile/";
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = ReadFileBytes(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 // The smallest rectangle holding every pixel that is not (nearly) white.

@@ -8,6 +8,7 @@
 
 #include "desktop/DesktopEntryText.h"
 #include "desktop/LoginEntry.h"
+#include "tests/support/Files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -40,13 +40,6 @@ const AwkwardCase kCases[] = {
     {"Percent", "bin/tessaly", "100% done %f %%"},
     {"Cyrillic", "Программы/tessaly", "Фото/Обои"},
 };
-
-std::string Take(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    return read.str();
-}
 
 void Put(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -80,7 +73,7 @@ protected:
 TEST_P(AwkwardPathTest, GLibStartsTheProgramInTheFolder) {
     const std::string record = root + "/record";
     GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
-    ASSERT_NE(info, nullptr) << Take(entry);
+    ASSERT_NE(info, nullptr) << ReadFileBytes(entry);
     GAppLaunchContext* context = g_app_launch_context_new();
     g_app_launch_context_setenv(context, "TESSALY_RECORD", record.c_str());
     GError* error = nullptr;
@@ -90,9 +83,9 @@ TEST_P(AwkwardPathTest, GLibStartsTheProgramInTheFolder) {
     ASSERT_TRUE(launched) << (error ? error->message : "");
     for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(Take(record), folder + '\0' + "/s" + '\0');
+    EXPECT_EQ(ReadFileBytes(record), folder + '\0' + "/s" + '\0');
     // Our own reading of the entry agrees.
-    const auto keys = DesktopEntryKeys(Take(entry));
+    const auto keys = DesktopEntryKeys(ReadFileBytes(entry));
     EXPECT_EQ(ExecArguments(keys.at("Exec")), (std::vector<std::string>{program, "/s"}));
     EXPECT_EQ(UnescapeStringValue(keys.at("Path")), folder);
 }
@@ -104,8 +97,8 @@ TEST_P(AwkwardPathTest, IsAValidDesktopEntry) {
     ASSERT_TRUE(validate.waitForFinished(20000)) << "desktop-file-validate did not run";
     const QString output = QString::fromUtf8(validate.readAll());
     EXPECT_EQ(validate.exitCode(), 0) << output.toStdString();
-    EXPECT_FALSE(output.contains("error:")) << output.toStdString() << Take(entry);
-    EXPECT_FALSE(output.contains("warning:")) << output.toStdString() << Take(entry);
+    EXPECT_FALSE(output.contains("error:")) << output.toStdString() << ReadFileBytes(entry);
+    EXPECT_FALSE(output.contains("warning:")) << output.toStdString() << ReadFileBytes(entry);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AwkwardPathTest, ::testing::ValuesIn(kCases),

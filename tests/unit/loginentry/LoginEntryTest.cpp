@@ -3,6 +3,7 @@
 
 #include "desktop/LoginEntry.h"
 #include "desktop/DesktopEntryText.h"
+#include "tests/support/Files.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -145,12 +146,6 @@ class KeeperTest : public ::testing::Test {
 protected:
     std::string Root() const { return root.path().toStdString(); }
     std::string Entry() const { return Root() + "/config/autostart/tessaly.desktop"; }
-    static std::string Take(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream read;
-        read << file.rdbuf();
-        return read.str();
-    }
 
     QTemporaryDir root;
     std::ostringstream errors;
@@ -160,7 +155,7 @@ protected:
 TEST_F(KeeperTest, WritesTheEntryWithItsFolderAndRemovesItAgain) {
     const LoginEntryFacts on{true, 2, kProgram, "/home/user/My Pictures"};
     keeper.KeepInStep(Entry(), on);
-    EXPECT_EQ(Take(Entry()), LoginEntryText(kProgram, "/home/user/My Pictures"));
+    EXPECT_EQ(ReadFileBytes(Entry()), LoginEntryText(kProgram, "/home/user/My Pictures"));
     keeper.KeepInStep(Entry(), {true, 0, kProgram, "/home/user/My Pictures"});
     EXPECT_FALSE(std::filesystem::exists(Entry()));
     keeper.KeepInStep(Entry(), {false, 2, kProgram, "/home/user/My Pictures"}); // nothing there
@@ -174,7 +169,7 @@ TEST_F(KeeperTest, LeavesTheUsersEntryAsItIs) {
     std::ofstream(Entry(), std::ios::binary) << mine;
     keeper.KeepInStep(Entry(), {false, 2, kProgram, kFolder});
     keeper.KeepInStep(Entry(), {true, 2, kProgram, "/elsewhere"});
-    EXPECT_EQ(Take(Entry()), mine);
+    EXPECT_EQ(ReadFileBytes(Entry()), mine);
     EXPECT_EQ(errors.str(), "");
 }
 

@@ -3,14 +3,14 @@
 
 #include "change/StartUp.h"
 #include "errors/Exception.h"
-#include "tests/ui/support/FakeDesktop.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -25,12 +25,7 @@ protected:
     void WriteSettings(const std::string& text) {
         std::ofstream(settingsPath, std::ios::binary) << text;
     }
-    std::string Settings() const {
-        std::ifstream in(settingsPath, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Settings() const { return ReadFileBytes(settingsPath); }
 
     // Runs the start; every hook records what it is asked. Pictures named in `missing` cannot
     // be opened; `failure` is thrown by the first picture applied.

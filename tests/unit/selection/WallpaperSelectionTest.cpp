@@ -2,6 +2,7 @@
 
 #include "errors/Exception.h"
 #include "settings/IniFile.h"
+#include "tests/support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -35,12 +35,7 @@ protected:
 
     void WriteSettings(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-    std::string ReadSettings() const {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string ReadSettings() const { return ReadFileBytes(path); }
 
     // Stores the list under keys "0".."n-1" and returns a selection over it.
     void Store(const std::vector<std::string>& entries, const std::string& lastUsed, int order) {

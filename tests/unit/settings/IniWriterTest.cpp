@@ -2,10 +2,14 @@
 #include "errors/Exception.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileDocument.h"
+#include "tests/support/Files.h"
 
+#include <cctype>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,65 +40,178 @@ mode_t CurrentUmask() {
     return mask;
 }
 
+// The edits of a settings file, each by its TIniFile method.
+enum Operation { WriteString, EraseSection, DeleteKey, DeleteListEntry };
+
 struct Edit {
     const char* what;
-    std::string before;
+    Operation operation;
+    std::optional<std::string> before; // std::nullopt: there is no file
     std::string section;
     std::string key;
-    std::string value;
-    std::string after;
+    std::string value;                // for DeleteListEntry, the path whose entry goes
+    std::optional<std::string> after; // std::nullopt: there is still no file
+    // For EraseSection, the spelling the erased section is read back by; the row's own if empty.
+    std::string readBackAs = "";
 };
 
-// Every line the write does not change stays byte for byte.
+const std::string kList =
+    "[Last File Path]\n0=/p/b.jpg\n"
+    "[File Path]\n0=/p/a.jpg\n1=/p/b.jpg\n2=/p/c.jpg\n3=/p/d.jpg\n4=/p/e.jpg\n";
+const std::string kListWithoutB =
+    "[Last File Path]\n0=/p/b.jpg\n[File Path]\n0=/p/a.jpg\n2=/p/c.jpg\n3=/p/d.jpg\n4=/p/e.jpg\n";
+const std::string kListWithABlank =
+    "[File Path]\r\n0=/p/a.jpg\r\n1= /p/b.jpg\r\n[x]\r\n0=/p/other.jpg";
+
+// Every line an edit does not change stays byte for byte.
 const Edit Edits[] = {
-    {"changed key keeps its place, the user's spelling and the line end",
+    {"changed key keeps its place, the user's spelling and the line end", WriteString,
      "; my settings\r\n\r\n[SYSTEM]\r\n  LANGUAGE = 0 \r\npath=/home\r\n[Other]\r\nx=1\r\n",
      "system", "Language", "1",
      "; my settings\r\n\r\n[SYSTEM]\r\nLANGUAGE=1\r\npath=/home\r\n[Other]\r\nx=1\r\n"},
-    {"new key after the last key line of its section", "[a]\nx=1\n; note\n\n[b]\ny=2\n", "a", "z",
-     "3", "[a]\nx=1\nz=3\n; note\n\n[b]\ny=2\n"},
-    {"new key in a section without keys", "[a]\n; only a note\n[b]\n", "a", "k", "v",
+    {"new key after the last key line of its section", WriteString,
+     "[a]\nx=1\n; note\n\n[b]\ny=2\n", "a", "z", "3", "[a]\nx=1\nz=3\n; note\n\n[b]\ny=2\n"},
+    {"new key in a section without keys", WriteString, "[a]\n; only a note\n[b]\n", "a", "k", "v",
      "[a]\nk=v\n; only a note\n[b]\n"},
-    {"new key in a last section without a final line end", "[a]\nx=1", "a", "k", "v",
+    {"new key in a last section without a final line end", WriteString, "[a]\nx=1", "a", "k", "v",
      "[a]\nx=1\nk=v\n"},
-    {"new section at the end, in the file's line end style", "[a]\r\nx=1\r\n", "b", "k", "v",
+    {"new section at the end, in the file's line end style", WriteString, "[a]\r\nx=1\r\n", "b",
+     "k", "v", "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
+    {"new section after a last line without its end", WriteString, "[a]\r\nx=1", "b", "k", "v",
      "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
-    {"new section after a last line without its end", "[a]\r\nx=1", "b", "k", "v",
-     "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
-    {"CR line ends are kept and used", "[a]\rx=1\r", "a", "y", "2", "[a]\rx=1\ry=2\r"},
-    {"first of duplicate sections is changed", "[s]\nk=1\n[S]\nk=2\n", "s", "k", "3",
+    {"CR line ends are kept and used", WriteString, "[a]\rx=1\r", "a", "y", "2", "[a]\rx=1\ry=2\r"},
+    {"first of duplicate sections is changed", WriteString, "[s]\nk=1\n[S]\nk=2\n", "s", "k", "3",
      "[s]\nk=3\n[S]\nk=2\n"},
-    {"first of duplicate keys is changed", "[s]\nk=1\nk=2\n", "s", "K", "3", "[s]\nk=3\nk=2\n"},
-    {"lines before the first section stay", "stray\n;c\n[s]\nk=1\n", "s", "k", "2",
+    {"first of duplicate keys is changed", WriteString, "[s]\nk=1\nk=2\n", "s", "K", "3",
+     "[s]\nk=3\nk=2\n"},
+    {"lines before the first section stay", WriteString, "stray\n;c\n[s]\nk=1\n", "s", "k", "2",
      "stray\n;c\n[s]\nk=2\n"},
-    {"byte-order mark stays", "\xEF\xBB\xBF[s]\nk=1\n", "s", "k", "2", "\xEF\xBB\xBF[s]\nk=2\n"},
-    {"section header without ] stays", "[s\nk=1\n", "s", "j", "2", "[s\nk=1\nj=2\n"},
-    {"value holding = is written whole", "[File Path]\n", "File Path", "0", "/a=b/c.jpg",
-     "[File Path]\n0=/a=b/c.jpg\n"},
-    {"empty value", "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
-    {"a line without = is no key", "[s]\nlonely\n", "s", "lonely", "1", "[s]\nlonely=1\nlonely\n"},
-    {"a rewritten last line gets a line end", "[s]\nk=1", "s", "k", "2", "[s]\nk=2\n"},
-    {"spaces around the arguments are dropped", "[s]\nk=1\n", " s ", " k  ", "2", "[s]\nk=2\n"},
-    {"an empty key name is rewritten", "[s]\n=1\n", "s", "", "2", "[s]\n=2\n"},
-    {"a comment line is not a key", "[s]\n;k=1\n", "s", "k", "2", "[s]\nk=2\n;k=1\n"},
+    {"byte-order mark stays", WriteString, "\xEF\xBB\xBF[s]\nk=1\n", "s", "k", "2",
+     "\xEF\xBB\xBF[s]\nk=2\n"},
+    {"section header without ] stays", WriteString, "[s\nk=1\n", "s", "j", "2", "[s\nk=1\nj=2\n"},
+    {"value holding = is written whole", WriteString, "[File Path]\n", "File Path", "0",
+     "/a=b/c.jpg", "[File Path]\n0=/a=b/c.jpg\n"},
+    {"empty value", WriteString, "[s]\nk=1\n", "s", "k", "", "[s]\nk=\n"},
+    {"a line without = is no key", WriteString, "[s]\nlonely\n", "s", "lonely", "1",
+     "[s]\nlonely=1\nlonely\n"},
+    {"a rewritten last line gets a line end", WriteString, "[s]\nk=1", "s", "k", "2", "[s]\nk=2\n"},
+    {"spaces around the arguments are dropped", WriteString, "[s]\nk=1\n", " s ", " k  ", "2",
+     "[s]\nk=2\n"},
+    {"an empty key name is rewritten", WriteString, "[s]\n=1\n", "s", "", "2", "[s]\n=2\n"},
+    {"a comment line is not a key", WriteString, "[s]\n;k=1\n", "s", "k", "2", "[s]\nk=2\n;k=1\n"},
+    {"erase drops every copy of the section, in any case, and keeps only its comments and blank "
+     "lines",
+     EraseSection,
+     "[system]\npath=/x\n"
+     "[File Path]\n0=/a.jpg\n; hand-written note\n\n1=/b.jpg\nstray text\n"
+     "[Load]\nStart=1\n"
+     "[file path]\n0=/old.jpg\n",
+     "FILE PATH", "", "", "[system]\npath=/x\n; hand-written note\n\n[Load]\nStart=1\n",
+     "File Path"},
+    {"erase of a missing section changes nothing", EraseSection, "[system]\r\npath=/x", "File Path",
+     "", "", "[system]\r\npath=/x"},
+    {"erase on a missing file creates none", EraseSection, std::nullopt, "File Path", "", "",
+     std::nullopt},
+    {"delete removes every line of the key in its section, in any case", DeleteKey,
+     "[s]\nk=1\nj=2\nK=3\n[t]\nk=4\n", "S", "k", "", "[s]\nj=2\n[t]\nk=4\n"},
+    {"delete of a missing key changes nothing", DeleteKey, "[s]\nj=2\n[t]\nk=4\n", "s", "missing",
+     "", "[s]\nj=2\n[t]\nk=4\n"},
+    {"delete in a missing section changes nothing", DeleteKey, "[s]\nj=2\n[t]\nk=4\n", "missing",
+     "k", "", "[s]\nj=2\n[t]\nk=4\n"},
+    {"delete on a missing file creates none", DeleteKey, std::nullopt, "s", "k", "", std::nullopt},
+    {"list entry: its key goes, the others keep their numbers, other sections stay",
+     DeleteListEntry, kList, "", "", "/p/b.jpg", kListWithoutB},
+    {"list entry: the next call removes one more key", DeleteListEntry, kListWithoutB, "", "",
+     "/p/c.jpg", "[Last File Path]\n0=/p/b.jpg\n[File Path]\n0=/p/a.jpg\n3=/p/d.jpg\n4=/p/e.jpg\n"},
+    {"list entry held twice: the first goes only", DeleteListEntry,
+     "[File Path]\n5=/p/a.jpg\n2=/p/x.jpg\n0=/p/a.jpg\n", "", "", "/p/a.jpg",
+     "[File Path]\n2=/p/x.jpg\n0=/p/a.jpg\n"},
+    {"list entry in another case is no match", DeleteListEntry, kListWithABlank, "", "", "/p/A.jpg",
+     kListWithABlank},
+    {"list entry with a trailing blank is no match", DeleteListEntry, kListWithABlank, "", "",
+     "/p/a.jpg ", kListWithABlank},
+    {"list entry that starts an entry is no match", DeleteListEntry, kListWithABlank, "", "",
+     "/p/a", kListWithABlank},
+    {"empty list entry is no match", DeleteListEntry, kListWithABlank, "", "", "", kListWithABlank},
+    {"list entry of another section is no match", DeleteListEntry, kListWithABlank, "", "",
+     "/p/other.jpg", kListWithABlank},
+    {"list entry compares as the value reads, blanks trimmed", DeleteListEntry, kListWithABlank, "",
+     "", "/p/b.jpg", "[File Path]\r\n0=/p/a.jpg\r\n[x]\r\n0=/p/other.jpg"},
 };
 
-TEST(IniWriter, EditsTheFileAsText) {
-    for (const Edit& row : Edits) {
-        TempFolder folder;
-        const std::string path = folder.Path("ozri.ini");
-        PutFile(path, row.before);
-        TIniFile(path).WriteString(row.section, row.key, row.value);
-        EXPECT_EQ(Described(TakeFile(path)), Described(row.after)) << row.what;
-        EXPECT_EQ(TIniFile(path).ReadString(row.section, row.key, "<none>"), row.value) << row.what;
+void Apply(TIniFile& ini, const Edit& row) {
+    switch (row.operation) {
+    case WriteString:
+        ini.WriteString(row.section, row.key, row.value);
+        return;
+    case EraseSection:
+        ini.EraseSection(row.section);
+        return;
+    case DeleteKey:
+        ini.DeleteKey(row.section, row.key);
+        return;
+    case DeleteListEntry:
+        ini.DeleteListEntry(row.value);
+        return;
     }
 }
+
+void PrintTo(const Edit& row, std::ostream* out) {
+    *out << row.what;
+}
+
+// The row's description as a test name: its words capitalised and joined.
+std::string NameOf(const char* what) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = what; *c != '\0'; ++c) {
+        const auto letter = static_cast<unsigned char>(*c);
+        if (letter == '\'')
+            continue; // "user's" gives "Users"
+        if (std::isalnum(letter))
+            name += wordStart ? static_cast<char>(std::toupper(letter)) : *c;
+        wordStart = !std::isalnum(letter);
+    }
+    return name;
+}
+
+class IniEdit : public ::testing::TestWithParam<Edit> {};
+
+TEST_P(IniEdit, EditsTheFileAsText) {
+    const Edit& row = GetParam();
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    if (row.before)
+        PutFile(path, *row.before);
+    TIniFile ini(path);
+    EXPECT_NO_THROW(Apply(ini, row));
+    if (row.after) {
+        EXPECT_EQ(Described(ReadFileBytes(path)), Described(*row.after));
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    if (row.operation == WriteString) {
+        EXPECT_EQ(TIniFile(path).ReadString(row.section, row.key, "<none>"), row.value);
+    }
+    if (row.operation == EraseSection) {
+        // Read through the object that erased it.
+        Lines lines{"stale"};
+        ini.ReadSectionValues(row.readBackAs.empty() ? row.section : row.readBackAs, lines);
+        EXPECT_TRUE(lines.empty()) << "no older copy of the section may come to light";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, IniEdit, ::testing::ValuesIn(Edits),
+                         [](const ::testing::TestParamInfo<Edit>& row) {
+                             return NameOf(row.param.what);
+                         });
 
 TEST(IniWriter, FirstStartCreatesTheFileWithOneKey) {
     TempFolder folder;
     const std::string path = folder.Path("ozri.ini");
     TIniFile(path).WriteString("Date Last Change", "0", "00.00.0000");
-    EXPECT_EQ(TakeFile(path), "[Date Last Change]\n0=00.00.0000\n");
+    EXPECT_EQ(ReadFileBytes(path), "[Date Last Change]\n0=00.00.0000\n");
     EXPECT_EQ(ModeOf(path), 0666 & ~CurrentUmask());
     EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "no temporary file is left behind";
 }
@@ -111,10 +228,11 @@ TEST(IniWriter, OptionsAndListBuildTheUsualFile) {
     ini.EraseSection("File Path");
     ini.WriteString("File Path", "0", "/pictures/sea/wave.jpg");
     ini.WriteString("File Path", "1", "/pictures/sea/shore.bmp");
-    EXPECT_EQ(TakeFile(path), "[Date Last Change]\n0=14.03.2006\n"
-                              "[system]\npath=/pictures/sea\nLanguage=1\n"
-                              "[Load]\nStart=0\n"
-                              "[File Path]\n0=/pictures/sea/wave.jpg\n1=/pictures/sea/shore.bmp\n");
+    EXPECT_EQ(ReadFileBytes(path),
+              "[Date Last Change]\n0=14.03.2006\n"
+              "[system]\npath=/pictures/sea\nLanguage=1\n"
+              "[Load]\nStart=0\n"
+              "[File Path]\n0=/pictures/sea/wave.jpg\n1=/pictures/sea/shore.bmp\n");
 }
 
 TEST(IniWriter, ValuesReadBackAsWritten) {
@@ -148,90 +266,8 @@ TEST(IniWriter, LineBreakInAValueCannotAddLines) {
     TIniFile ini(path);
     ini.WriteString("File Path", "0", "/pics/x.jpg\n[Load]\nStart=1");
     ini.WriteString("File Path", "1", "/pics/y.jpg\rz=1");
-    EXPECT_EQ(TakeFile(path), "[File Path]\n0=/pics/x.jpg\n1=/pics/y.jpg\n");
+    EXPECT_EQ(ReadFileBytes(path), "[File Path]\n0=/pics/x.jpg\n1=/pics/y.jpg\n");
     EXPECT_EQ(ini.ReadString("Load", "Start", "none"), "none");
-}
-
-TEST(IniWriter, EraseSectionKeepsOnlyItsCommentsAndBlankLines) {
-    TempFolder folder;
-    const std::string path = folder.Path("ozri.ini");
-    PutFile(path, "[system]\npath=/x\n"
-                  "[File Path]\n0=/a.jpg\n; hand-written note\n\n1=/b.jpg\nstray text\n"
-                  "[Load]\nStart=1\n"
-                  "[file path]\n0=/old.jpg\n");
-    TIniFile ini(path);
-    ini.EraseSection("FILE PATH");
-    EXPECT_EQ(TakeFile(path), "[system]\npath=/x\n; hand-written note\n\n[Load]\nStart=1\n");
-    Lines lines{"stale"};
-    ini.ReadSectionValues("File Path", lines);
-    EXPECT_TRUE(lines.empty()) << "no older copy of the section may come to light";
-}
-
-TEST(IniWriter, EraseOfAMissingSectionChangesNothing) {
-    TempFolder folder;
-    const std::string path = folder.Path("ozri.ini");
-    const std::string text = "[system]\r\npath=/x";
-    PutFile(path, text);
-    TIniFile(path).EraseSection("File Path");
-    EXPECT_EQ(TakeFile(path), text);
-
-    const std::string missing = folder.Path("other.ini");
-    TIniFile(missing).EraseSection("File Path");
-    EXPECT_FALSE(std::filesystem::exists(missing));
-}
-
-TEST(IniWriter, DeleteKeyRemovesTheKeyLine) {
-    TempFolder folder;
-    const std::string path = folder.Path("ozri.ini");
-    PutFile(path, "[s]\nk=1\nj=2\nK=3\n[t]\nk=4\n");
-    TIniFile ini(path);
-    ini.DeleteKey("S", "k");
-    EXPECT_EQ(TakeFile(path), "[s]\nj=2\n[t]\nk=4\n");
-    ini.DeleteKey("s", "missing");
-    ini.DeleteKey("missing", "k");
-    EXPECT_EQ(TakeFile(path), "[s]\nj=2\n[t]\nk=4\n");
-
-    const std::string missing = folder.Path("other.ini");
-    EXPECT_NO_THROW(TIniFile(missing).DeleteKey("s", "k"));
-    EXPECT_FALSE(std::filesystem::exists(missing));
-}
-
-TEST(IniWriter, DeleteListEntryRemovesOneKeyPerCall) {
-    TempFolder folder;
-    const std::string path = folder.Path("ozri.ini");
-    PutFile(path, "[Last File Path]\n0=/p/b.jpg\n"
-                  "[File Path]\n0=/p/a.jpg\n1=/p/b.jpg\n2=/p/c.jpg\n3=/p/d.jpg\n4=/p/e.jpg\n");
-    TIniFile ini(path);
-    ini.DeleteListEntry("/p/b.jpg");
-    ini.DeleteListEntry("/p/c.jpg");
-    Lines lines;
-    ini.ReadSectionValues("File Path", lines);
-    EXPECT_EQ(lines, (Lines{"0=/p/a.jpg", "3=/p/d.jpg", "4=/p/e.jpg"}));
-    EXPECT_EQ(ini.ReadString("Last File Path", "0", ""), "/p/b.jpg") << "other sections stay";
-}
-
-TEST(IniWriter, DeleteListEntryOfDuplicatesRemovesTheFirstOnly) {
-    TempFolder folder;
-    const std::string path = folder.Path("ozri.ini");
-    PutFile(path, "[File Path]\n5=/p/a.jpg\n2=/p/x.jpg\n0=/p/a.jpg\n");
-    TIniFile ini(path);
-    ini.DeleteListEntry("/p/a.jpg");
-    EXPECT_EQ(TakeFile(path), "[File Path]\n2=/p/x.jpg\n0=/p/a.jpg\n");
-}
-
-TEST(IniWriter, DeleteListEntryWithoutAMatchLeavesTheFileAlone) {
-    const char* const paths[] = {"/p/A.jpg", "/p/a.jpg ", "/p/a", "", "/p/other.jpg"};
-    TempFolder folder;
-    const std::string path = folder.Path("ozri.ini");
-    const std::string text = "[File Path]\r\n0=/p/a.jpg\r\n1= /p/b.jpg\r\n[x]\r\n0=/p/other.jpg";
-    PutFile(path, text);
-    for (const char* entry : paths) {
-        TIniFile(path).DeleteListEntry(entry);
-        EXPECT_EQ(TakeFile(path), text) << entry;
-    }
-    TIniFile(path).DeleteListEntry("/p/b.jpg");
-    EXPECT_EQ(TakeFile(path), "[File Path]\r\n0=/p/a.jpg\r\n[x]\r\n0=/p/other.jpg")
-        << "a value compares as it reads, blanks trimmed";
 }
 
 // Saving the wallpaper list and the folder in one replacement writes the very bytes that
@@ -265,7 +301,7 @@ TEST(IniWriter, OneUpdateGivesTheBytesOfTheWritesOneByOne) {
                 file.ReplaceSectionWithList("File Path", list);
                 file.SetValue("system", "path", "/pictures");
             });
-            EXPECT_EQ(Described(TakeFile(together)), Described(TakeFile(byOne)))
+            EXPECT_EQ(Described(ReadFileBytes(together)), Described(ReadFileBytes(byOne)))
                 << Described(before) << " with " << list.size() << " entries";
         }
     }
@@ -281,14 +317,14 @@ TEST(IniWriter, SymbolicLinkIsFollowedAndKept) {
 
     TIniFile(link).WriteString("s", "k", "2");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TakeFile(target), "[s]\nk=2\n");
+    EXPECT_EQ(ReadFileBytes(target), "[s]\nk=2\n");
 
     // A link whose target does not exist yet: the target is created.
     const std::string dangling = folder.Path("dangling.ini");
     std::filesystem::create_symlink("real/new.ini", dangling);
     TIniFile(dangling).WriteString("s", "k", "3");
     EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_EQ(TakeFile(folder.Path("real/new.ini")), "[s]\nk=3\n");
+    EXPECT_EQ(ReadFileBytes(folder.Path("real/new.ini")), "[s]\nk=3\n");
     EXPECT_EQ(folder.Entries(), (Lines{"dangling.ini", "ozri.ini", "real"}));
 }
 
@@ -343,7 +379,7 @@ TEST_F(ReadOnlyFile, WritesAreRefusedWithThePath) {
             EXPECT_EQ(e.Message(), "Unable to write to " + path);
         }
     }
-    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"});
 }
 
@@ -351,7 +387,7 @@ TEST_F(ReadOnlyFile, DeletionsFailSilently) {
     TIniFile ini(path);
     EXPECT_NO_THROW(ini.DeleteKey("File Path", "0"));
     EXPECT_NO_THROW(ini.DeleteListEntry("/p/b.jpg"));
-    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(ModeOf(path), 0444);
 }
 
@@ -395,7 +431,7 @@ TEST(IniWriter, WriteThatStopsPartWayLeavesTheFileAsItWas) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(message, "Unable to write to " + path);
-    EXPECT_EQ(TakeFile(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "the temporary file is removed";
 }
 
@@ -430,7 +466,7 @@ TEST(IniWriter, KilledWriterLeavesNothingBehind) {
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status));
         EXPECT_EQ(folder.Entries(), Lines{"ozri.ini"}) << "killed after " << delayMs << " ms";
-        const std::string now = TakeFile(path);
+        const std::string now = ReadFileBytes(path);
         EXPECT_TRUE(now == old || now.size() > 20000000u) << "old or whole: " << now.size();
     }
 }
@@ -486,7 +522,7 @@ TEST(IniWriter, EveryWriteWorksOnTheFileAsItIsNow) {
     ini.WriteString("s", "a", "1");
     PutFile(path, "[s]\na=1\n; added by hand\n[t]\nb=2\n");
     ini.WriteString("t", "c", "3");
-    EXPECT_EQ(TakeFile(path), "[s]\na=1\n; added by hand\n[t]\nb=2\nc=3\n");
+    EXPECT_EQ(ReadFileBytes(path), "[s]\na=1\n; added by hand\n[t]\nb=2\nc=3\n");
 }
 
 } // namespace

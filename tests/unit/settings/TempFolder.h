@@ -1,10 +1,9 @@
 #pragma once
-// A private temporary folder for one test, with helpers to put and take whole files as bytes.
+// A private temporary folder for one test, and a helper to put a whole file as bytes.
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,11 +46,4 @@ inline void PutFile(const std::string& path, const std::string& bytes) {
     out << bytes;
     if (!out)
         throw std::runtime_error("cannot write " + path);
-}
-
-inline std::string TakeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

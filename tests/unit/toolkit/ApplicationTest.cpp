@@ -1,5 +1,5 @@
 #include "errors/Exception.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/WidgetTest.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/Form.h"
 

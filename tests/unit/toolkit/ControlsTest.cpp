@@ -1,6 +1,6 @@
 #include "errors/Exception.h"
 #include "resources/Resources.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/WidgetTest.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"

@@ -2,7 +2,7 @@
 // and plain-letter accelerators, the frames and colours of forms, a modal form that covers the
 // screen, and labels.
 
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/WidgetTest.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/Form.h"
 #include "toolkit/Label.h"

@@ -1,7 +1,7 @@
 // The folder list remembers the folder it last showed on each drive, and a drive chosen again
 // brings that folder back.
 
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/WidgetTest.h"
 #include "toolkit/FileControls.h"
 
 #include <filesystem>

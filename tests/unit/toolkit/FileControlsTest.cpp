@@ -1,7 +1,7 @@
 #include "toolkit/FileControls.h"
 #include "desktop/Drives.h"
 #include "errors/Exception.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/WidgetTest.h"
 #include "toolkit/Form.h"
 
 #include <QTest>

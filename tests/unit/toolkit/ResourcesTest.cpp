@@ -1,6 +1,6 @@
 #include "resources/Resources.h"
 #include "graphics/Bitmap.h"
-#include "tests/ui/support/WidgetTest.h"
+#include "tests/support/WidgetTest.h"
 
 #include <QBuffer>
 #include <QFile>

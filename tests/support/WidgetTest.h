@@ -3,7 +3,7 @@
 // recorder installed for each test, a configuration folder of its own, and a temporary folder
 // that is the current directory while the test runs.
 
-#include "tests/ui/support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingMessageBoxes.h"
 #include "toolkit/Application.h"
 
 #include <QApplication>
@@ -12,7 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 inline QApplication& TestApplication() {
@@ -22,14 +21,6 @@ inline QApplication& TestApplication() {
     // Never destroyed: Qt's test input devices outlive any static object's order at exit.
     static QApplication* application = new QApplication(argc, argv);
     return *application;
-}
-
-// The whole contents of a file as bytes; empty when it cannot be read.
-inline std::string TakeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream read;
-    read << file.rdbuf();
-    return read.str();
 }
 
 // Every message box a test causes is recorded instead of shown.
