@@ -66,8 +66,8 @@ bool TFIS::WriteInBands(const std::string& file, int bitsPerPixel, bool halftone
     TGraphic* picture = ImSav.Graphic();
     if (!picture || !picture->CoversRect() || client_.isEmpty())
         return false;
-    TBitmapFileWriter writer(file, client_.width(), client_.height(), bitsPerPixel, halftone);
-    TBandedRows bands(client_, kBandRows, [&writer](int top, const QImage& band, int rows) {
+    BitmapFileWriter writer(file, client_.width(), client_.height(), bitsPerPixel, halftone);
+    BandedRows bands(client_, kBandRows, [&writer](int top, const QImage& band, int rows) {
         writer.WriteRows(top, band, rows);
     });
     if (!picture->DrawRows(bands, QRect(QPoint(0, 0), client_), bitsPerPixel))

@@ -209,7 +209,7 @@ void TMainForm::SaveListAndFolder() {
     const std::vector<std::string>& entries = FL->Items();
     const std::string folder = DirList->Directory();
     bool automaticChange = false;
-    TIniFile(SettingsPath()).Update([&](TProfileDocument& file) {
+    TIniFile(SettingsPath()).Update([&](ProfileDocument& file) {
         file.ReplaceSectionWithList(kListSection, entries);
         file.SetValue("system", "path", folder);
         // The option as the file holds it, read from the text in hand rather than again.

@@ -10,26 +10,26 @@ void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {
         image_.reset();
         return;
     }
-    image_ = TBmpImage::Read(std::move(bytes));
+    image_ = BmpImage::Read(std::move(bytes));
 }
 
-void TBitmap::OpenFrom(std::shared_ptr<const TPictureFile> file) {
+void TBitmap::OpenFrom(std::shared_ptr<const PictureFile> file) {
     if (file->Size() == 0) {
         image_.reset();
         return;
     }
-    image_ = TBmpImage::Open(std::move(file));
+    image_ = BmpImage::Open(std::move(file));
 }
 
 void TBitmap::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
-    TImageRows rows(target);
+    ImageRows rows(target);
     DrawRows(rows, rect, displayBitsPerPixel);
 }
 
-bool TBitmap::DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) {
+bool TBitmap::DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) {
     if (!image_)
         return true;
-    const TBmpImage& image = *image_;
+    const BmpImage& image = *image_;
     auto sampleRow = [&image](int y, const int* columns, int count, QRgb* out) {
         image.SampleRow(y, columns, count, out);
     };
@@ -59,8 +59,8 @@ void Span(int d, int source, int destination, int& first, int& last) {
 
 } // namespace
 
-void HalftoneDraw(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
-                  const TRowSampler& sampleRow, int displayBitsPerPixel) {
+void HalftoneDraw(RowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                  const RowSampler& sampleRow, int displayBitsPerPixel) {
     if (rect.width() <= 0 || rect.height() <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
     const QRect clipped = rect & QRect(QPoint(0, 0), target.Size());

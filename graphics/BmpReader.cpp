@@ -23,7 +23,7 @@ constexpr std::uint32_t kAlphaBitFields = 6;
 constexpr std::size_t kFileHeaderSize = 14;
 
 // A channel for `mask`; false when the mask's bits are not contiguous.
-bool MakeChannel(std::uint32_t mask, TBmpChannel& channel) {
+bool MakeChannel(std::uint32_t mask, BmpChannel& channel) {
     channel = {};
     if (mask == 0)
         return true;
@@ -46,12 +46,12 @@ std::uint32_t LittleEndian32(const std::uint8_t* p) {
 
 // A channel of n bits scales its value v to round(v · 255 / (2^n - 1)), so its largest value
 // becomes 255 whatever its width.
-std::uint8_t TBmpChannel::ScaleValue(std::uint64_t value) const {
+std::uint8_t BmpChannel::ScaleValue(std::uint64_t value) const {
     const std::uint64_t largest = (std::uint64_t{1} << bits) - 1;
     return static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
 }
 
-void TBmpChannel::Prepare() {
+void BmpChannel::Prepare() {
     table.clear();
     if (bits == 0 || bits > 16)
         return;
@@ -60,12 +60,12 @@ void TBmpChannel::Prepare() {
         table[value] = ScaleValue(value);
 }
 
-TBmpImage TBmpImage::Read(std::vector<std::uint8_t> bytes) {
+BmpImage BmpImage::Read(std::vector<std::uint8_t> bytes) {
     const std::uint64_t fileSize = bytes.size();
     return Parse(std::move(bytes), fileSize);
 }
 
-TBmpImage TBmpImage::Open(std::shared_ptr<const TPictureFile> file) {
+BmpImage BmpImage::Open(std::shared_ptr<const PictureFile> file) {
     // The headers and the colour table lie at the start; a longer table than the start holds
     // is read with the whole file.
     constexpr std::size_t kStart = 64 * 1024;
@@ -74,7 +74,7 @@ TBmpImage TBmpImage::Open(std::shared_ptr<const TPictureFile> file) {
     start.resize(file->ReadAt(0, start.data(), start.size()));
     const bool whole = start.size() == file->Size();
     try {
-        TBmpImage image = Parse(std::move(start), file->Size());
+        BmpImage image = Parse(std::move(start), file->Size());
         if (whole || image.coding_ == Coding::Rle)
             return whole ? image : Read(file->ReadAll());
         image.file_ = std::move(file);
@@ -89,7 +89,7 @@ TBmpImage TBmpImage::Open(std::shared_ptr<const TPictureFile> file) {
 namespace {
 
 // The fields of the info header that the rest of the file depends on.
-struct TInfoHeader {
+struct InfoHeader {
     std::uint32_t size = 0;
     bool os2Core = false; // OS/2 1.x: 16-bit sizes, 3-byte colour table entries
     bool os2 = false;     // any OS/2 header, whose compression numbers mean other codings
@@ -103,7 +103,7 @@ struct TInfoHeader {
 };
 
 // The file header: the "BM" signature and where the pixel data starts.
-std::uint32_t ReadFileHeader(TByteReader& in) {
+std::uint32_t ReadFileHeader(ByteReader& in) {
     const std::uint8_t b = in.U8();
     const std::uint8_t m = in.U8();
     if (b != 'B' || m != 'M')
@@ -115,8 +115,8 @@ std::uint32_t ReadFileHeader(TByteReader& in) {
 }
 
 // The info header, of any size the format knows; `in` is left at its end.
-TInfoHeader ReadInfoHeader(TByteReader& in) {
-    TInfoHeader h;
+InfoHeader ReadInfoHeader(ByteReader& in) {
+    InfoHeader h;
     h.size = in.U32();
     h.os2Core = h.size == 12;
     h.os2 = h.os2Core || h.size == 16 || h.size == 64;
@@ -151,7 +151,7 @@ TInfoHeader ReadInfoHeader(TByteReader& in) {
 }
 
 // One plane, and a size inside the limits.
-void CheckPlanesAndSize(const TInfoHeader& h) {
+void CheckPlanesAndSize(const InfoHeader& h) {
     if (h.planes != 1)
         Invalid();
     if (h.width <= 0 || h.height == 0)
@@ -166,7 +166,7 @@ bool IsRle(std::uint32_t compression) {
 }
 
 // A compression that goes with the depth; RLE rows only bottom-up.
-void CheckCompression(const TInfoHeader& h) {
+void CheckCompression(const InfoHeader& h) {
     const int bpp = h.bitsPerPixel;
     switch (h.compression) {
     case kRgb:
@@ -196,7 +196,7 @@ void CheckCompression(const TInfoHeader& h) {
 
 // The channel masks: after a 40-byte header (followed by an alpha mask, which is not drawn),
 // held by the larger headers, or the 5-5-5 and 8-8-8 of uncompressed 16 and 32-bit pixels.
-void ReadMasks(TByteReader& in, TInfoHeader& h) {
+void ReadMasks(ByteReader& in, InfoHeader& h) {
     const bool bitFields = h.compression == kBitFields || h.compression == kAlphaBitFields;
     if (bitFields && h.size == 40) {
         for (auto& mask : h.masks)
@@ -216,7 +216,7 @@ void ReadMasks(TByteReader& in, TInfoHeader& h) {
 }
 
 // The red, green and blue channels of the masks, ready to scale; the masks must be contiguous.
-void MakeChannels(const TInfoHeader& h, TBmpChannel& red, TBmpChannel& green, TBmpChannel& blue) {
+void MakeChannels(const InfoHeader& h, BmpChannel& red, BmpChannel& green, BmpChannel& blue) {
     if (!MakeChannel(h.masks[0], red) || !MakeChannel(h.masks[1], green) ||
         !MakeChannel(h.masks[2], blue))
         Invalid();
@@ -228,7 +228,7 @@ void MakeChannels(const TInfoHeader& h, TBmpChannel& red, TBmpChannel& green, TB
 // The colour table of a picture of 8 bits or less, from `in`'s position, into the 256 entries
 // of `palette` (black past what the table gives). Returns where the table ends; a data offset
 // inside it cuts it short there.
-std::size_t ReadColorTable(TByteReader& in, const TInfoHeader& h, std::uint32_t dataOffset,
+std::size_t ReadColorTable(ByteReader& in, const InfoHeader& h, std::uint32_t dataOffset,
                            std::uint64_t fileSize, std::vector<QRgb>& palette) {
     const std::size_t tableStart = in.Position();
     const std::size_t entrySize = h.os2Core ? 3 : 4;
@@ -252,28 +252,28 @@ std::size_t ReadColorTable(TByteReader& in, const TInfoHeader& h, std::uint32_t 
     return tableStart + entries * entrySize;
 }
 
-TBmpImage::Coding CodingOf(std::uint32_t compression, int bitsPerPixel) {
+BmpImage::Coding CodingOf(std::uint32_t compression, int bitsPerPixel) {
     if (IsRle(compression))
-        return TBmpImage::Coding::Rle;
+        return BmpImage::Coding::Rle;
     if (bitsPerPixel <= 8)
-        return TBmpImage::Coding::Indexed;
+        return BmpImage::Coding::Indexed;
     if (bitsPerPixel == 24)
-        return TBmpImage::Coding::Bgr24;
-    return bitsPerPixel == 16 ? TBmpImage::Coding::Masked16 : TBmpImage::Coding::Masked32;
+        return BmpImage::Coding::Bgr24;
+    return bitsPerPixel == 16 ? BmpImage::Coding::Masked16 : BmpImage::Coding::Masked32;
 }
 
 } // namespace
 
 // `bytes` is the whole file, or its start when the file is read again for its rows; `fileSize`
 // is the whole file's size.
-TBmpImage TBmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize) {
-    TByteReader in(bytes.data(), bytes.size());
+BmpImage BmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize) {
+    ByteReader in(bytes.data(), bytes.size());
     const std::uint32_t dataOffset = ReadFileHeader(in);
-    TInfoHeader header = ReadInfoHeader(in);
+    InfoHeader header = ReadInfoHeader(in);
     CheckPlanesAndSize(header);
     CheckCompression(header);
 
-    TBmpImage image;
+    BmpImage image;
     image.width_ = static_cast<int>(header.width);
     image.height_ = static_cast<int>(std::llabs(header.height));
     image.topDown_ = header.height < 0;
@@ -301,7 +301,7 @@ TBmpImage TBmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSi
 }
 
 // The colour of every 16-bit pixel value.
-void TBmpImage::MakeLookup16() {
+void BmpImage::MakeLookup16() {
     lookup16_.resize(65536);
     for (std::uint32_t pixel = 0; pixel < 65536; ++pixel)
         lookup16_[pixel] = qRgb(red_.Scale(pixel), green_.Scale(pixel), blue_.Scale(pixel));
@@ -312,7 +312,7 @@ void TBmpImage::MakeLookup16() {
 // indices stored as they are (padded to an even number of bytes). Rows are stored bottom-up.
 // Runs that pass the end of a row are cut there; everything the data does not reach keeps
 // index 0.
-void TBmpImage::DecodeRle() {
+void BmpImage::DecodeRle() {
     const std::size_t width = static_cast<std::size_t>(width_);
     indices_.assign(width * static_cast<std::size_t>(height_), 0);
     const bool four = compression_ == kRle4;
@@ -363,7 +363,7 @@ void TBmpImage::DecodeRle() {
     }
 }
 
-const std::uint8_t* TBmpImage::RowBytes(int y) const {
+const std::uint8_t* BmpImage::RowBytes(int y) const {
     const std::size_t fileRow = static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y);
     const std::size_t start = pixelOffset_ + fileRow * rowSize_;
     if (file_) {
@@ -430,8 +430,8 @@ void SampleMasked16(const std::uint8_t* row, const std::vector<QRgb>& lookup, co
 }
 
 // Pixels of 32 bits through the channels; the usual 8-8-8 masks are copied as they are.
-void SampleMasked32(const std::uint8_t* row, const TBmpChannel& red, const TBmpChannel& green,
-                    const TBmpChannel& blue, const int* columns, int count, QRgb* out) {
+void SampleMasked32(const std::uint8_t* row, const BmpChannel& red, const BmpChannel& green,
+                    const BmpChannel& blue, const int* columns, int count, QRgb* out) {
     if (red.mask == 0xff0000 && green.mask == 0xff00 && blue.mask == 0xff) {
         for (int i = 0; i < count; ++i)
             out[i] = 0xff000000u |
@@ -446,7 +446,7 @@ void SampleMasked32(const std::uint8_t* row, const TBmpChannel& red, const TBmpC
 
 } // namespace
 
-void TBmpImage::SampleRow(int y, const int* columns, int count, QRgb* out) const {
+void BmpImage::SampleRow(int y, const int* columns, int count, QRgb* out) const {
     if (coding_ == Coding::Rle) {
         // One palette index a byte, decoded at loading.
         const std::uint8_t* row = indices_.data() + static_cast<std::size_t>(y) * width_;

@@ -39,7 +39,7 @@ inline constexpr int kMaxBmpSide = 65535;
 inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 28; // 268,435,456
 
 // One colour channel of a pixel read through a bit mask, scaled to 8 bits.
-struct TBmpChannel {
+struct BmpChannel {
     std::uint32_t mask = 0;
     int shift = 0;                   // position of the mask's lowest bit
     int bits = 0;                    // width of the mask
@@ -54,16 +54,16 @@ struct TBmpChannel {
     std::uint8_t ScaleValue(std::uint64_t value) const;
 };
 
-class TBmpImage {
+class BmpImage {
 public:
     enum class Coding { Indexed, Rle, Bgr24, Masked16, Masked32 };
 
     // Parses `bytes` (a whole, non-empty file) and keeps them. Throws as described above.
-    static TBmpImage Read(std::vector<std::uint8_t> bytes);
+    static BmpImage Read(std::vector<std::uint8_t> bytes);
     // Parses a non-empty open file as Read does, reading its start only: the rows of an
     // uncompressed picture are read from the file as they are sampled (missing bytes read as
     // 0, a failure to read throws EReadError). An RLE picture is read whole.
-    static TBmpImage Open(std::shared_ptr<const TPictureFile> file);
+    static BmpImage Open(std::shared_ptr<const PictureFile> file);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -75,7 +75,7 @@ public:
     void SampleRow(int y, const int* columns, int count, QRgb* out) const;
 
 private:
-    static TBmpImage Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize);
+    static BmpImage Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize);
     void DecodeRle();
     void MakeLookup16();
     const std::uint8_t* RowBytes(int y) const;
@@ -90,9 +90,9 @@ private:
     std::vector<QRgb> palette_; // 256 entries for indexed pictures, black past the table
     std::size_t pixelOffset_ = 0;
     std::size_t rowSize_ = 0;
-    TBmpChannel red_, green_, blue_;
-    std::vector<QRgb> lookup16_;               // 16-bit pictures: colour of every pixel value
-    std::vector<std::uint8_t> indices_;        // RLE pictures: one index per pixel, top row first
-    std::shared_ptr<const TPictureFile> file_; // the file the rows are read from, if any
+    BmpChannel red_, green_, blue_;
+    std::vector<QRgb> lookup16_;              // 16-bit pictures: colour of every pixel value
+    std::vector<std::uint8_t> indices_;       // RLE pictures: one index per pixel, top row first
+    std::shared_ptr<const PictureFile> file_; // the file the rows are read from, if any
     mutable std::vector<std::uint8_t> partialRow_; // a row read from the file or cut short
 };

@@ -117,9 +117,9 @@ template <typename Make> std::string MakeUniqueName(const std::string& target, M
 // There is no fsync: a full disk has already failed a write, so the old file is never replaced
 // by a short one, and after a power cut the bitmap is drawn anew on the next change; waiting
 // for the disk would be most of the time the write takes.
-class TReplacementFile {
+class ReplacementFile {
 public:
-    explicit TReplacementFile(const std::string& target) : target_(target) {
+    explicit ReplacementFile(const std::string& target) : target_(target) {
         fd_ = ::open(FolderOf(target).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
         if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR))
             name_ = MakeUniqueName(target, [this](const std::string& name) {
@@ -129,14 +129,14 @@ public:
         if (fd_ < 0)
             throw EFCreateError(target, Reason(errno));
     }
-    ~TReplacementFile() {
+    ~ReplacementFile() {
         if (fd_ >= 0)
             ::close(fd_);
         if (!name_.empty() && !kept_)
             ::unlink(name_.c_str());
     }
-    TReplacementFile(const TReplacementFile&) = delete;
-    TReplacementFile& operator=(const TReplacementFile&) = delete;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Writes `size` bytes at `offset` of the file; the file grows as needed.
     void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
@@ -227,13 +227,13 @@ std::vector<std::uint8_t> BitmapHeaders(int width, int height, int bitsPerPixel)
 
 } // namespace
 
-struct TBitmapFileWriter::TFile {
-    explicit TFile(const std::string& path) : replacement(path) {}
-    TReplacementFile replacement;
+struct BitmapFileWriter::WriterFile {
+    explicit WriterFile(const std::string& path) : replacement(path) {}
+    ReplacementFile replacement;
 };
 
-TBitmapFileWriter::TBitmapFileWriter(const std::string& path, int width, int height,
-                                     int bitsPerPixel, bool halftone)
+BitmapFileWriter::BitmapFileWriter(const std::string& path, int width, int height, int bitsPerPixel,
+                                   bool halftone)
     : width_(width), height_(height), bitsPerPixel_(bitsPerPixel), halftone_(halftone),
       rowSize_(BitmapRowSize(width, bitsPerPixel)) {
     if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
@@ -241,16 +241,16 @@ TBitmapFileWriter::TBitmapFileWriter(const std::string& path, int width, int hei
         throw std::invalid_argument("bits per pixel must be 1, 4, 8, 16, 24 or 32");
     const std::vector<std::uint8_t> headers = BitmapHeaders(width, height, bitsPerPixel);
     dataOffset_ = headers.size();
-    file_ = std::make_unique<TFile>(path);
+    file_ = std::make_unique<WriterFile>(path);
     file_->replacement.WriteAt(0, headers.data(), headers.size());
     // A few rows at a time are converted into this buffer and written with one call.
     rowsPerWrite_ = std::max<std::size_t>(1, (256 * 1024) / std::max<std::size_t>(rowSize_, 1));
     buffer_.resize(rowSize_ * rowsPerWrite_);
 }
 
-TBitmapFileWriter::~TBitmapFileWriter() = default;
+BitmapFileWriter::~BitmapFileWriter() = default;
 
-void TBitmapFileWriter::ConvertRow(const QRgb* row, int y, std::uint8_t* out) const {
+void BitmapFileWriter::ConvertRow(const QRgb* row, int y, std::uint8_t* out) const {
     // Every byte of the pixels is written below; the padding after them is zero.
     const std::size_t pixelBytes =
         bitsPerPixel_ >= 8
@@ -275,7 +275,7 @@ void TBitmapFileWriter::ConvertRow(const QRgb* row, int y, std::uint8_t* out) co
 
 // The file keeps the bottom row first: the band's rows are converted from its last up, a
 // bufferful at a time, each bufferful going to one place in the file.
-void TBitmapFileWriter::WriteRows(int top, const QImage& band, int rows) {
+void BitmapFileWriter::WriteRows(int top, const QImage& band, int rows) {
     for (int end = rows; end > 0;) {
         const int count = std::min(end, static_cast<int>(rowsPerWrite_));
         for (int i = 0; i < count; ++i) {
@@ -293,7 +293,7 @@ void TBitmapFileWriter::WriteRows(int top, const QImage& band, int rows) {
     }
 }
 
-void TBitmapFileWriter::Finish() {
+void BitmapFileWriter::Finish() {
     file_->replacement.Replace();
 }
 
@@ -306,7 +306,7 @@ void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPi
         converted = image.convertToFormat(QImage::Format_RGB32);
         source = &converted;
     }
-    TBitmapFileWriter writer(path, source->width(), source->height(), bitsPerPixel, halftone);
+    BitmapFileWriter writer(path, source->width(), source->height(), bitsPerPixel, halftone);
     writer.WriteRows(0, *source, source->height());
     writer.Finish();
 }

@@ -27,13 +27,13 @@ void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPi
 // a band of rows at a time, in any order, then put in place of `path` as a whole as
 // WriteBitmapFile does; a writer dropped before Finish leaves nothing behind. The headers are
 // written at once: the constructor throws EFCreateError when the file cannot be made.
-class TBitmapFileWriter {
+class BitmapFileWriter {
 public:
-    TBitmapFileWriter(const std::string& path, int width, int height, int bitsPerPixel,
-                      bool halftone);
-    ~TBitmapFileWriter();
-    TBitmapFileWriter(const TBitmapFileWriter&) = delete;
-    TBitmapFileWriter& operator=(const TBitmapFileWriter&) = delete;
+    BitmapFileWriter(const std::string& path, int width, int height, int bitsPerPixel,
+                     bool halftone);
+    ~BitmapFileWriter();
+    BitmapFileWriter(const BitmapFileWriter&) = delete;
+    BitmapFileWriter& operator=(const BitmapFileWriter&) = delete;
 
     // Converts the first `rows` rows of `band` (32-bit pixels, at least the bitmap's width),
     // rows `top` .. `top + rows - 1` of the picture, and writes them where the file keeps them.
@@ -43,7 +43,7 @@ public:
     void Finish();
 
 private:
-    struct TFile;
+    struct WriterFile;
     void ConvertRow(const QRgb* row, int y, std::uint8_t* out) const;
 
     int width_;
@@ -54,7 +54,7 @@ private:
     std::size_t dataOffset_ = 0;
     std::size_t rowsPerWrite_ = 1;
     std::vector<std::uint8_t> buffer_;
-    std::unique_ptr<TFile> file_;
+    std::unique_ptr<WriterFile> file_;
 };
 
 // Size in bytes of one stored row of `width` pixels at `bitsPerPixel`, padding included.

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-class TByteReader {
+class ByteReader {
 public:
-    TByteReader(const std::uint8_t* data, std::size_t size, std::size_t position = 0)
+    ByteReader(const std::uint8_t* data, std::size_t size, std::size_t position = 0)
         : data_(data), size_(size), position_(position) {}
 
     std::size_t Position() const { return position_; }

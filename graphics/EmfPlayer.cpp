@@ -98,13 +98,13 @@ enum : std::uint32_t {
     kAlphaBlend = 114,
 };
 
-QTransform ReadXform(TMetafileReader& r) {
+QTransform ReadXform(MetafileReader& r) {
     double m11 = r.F32(), m12 = r.F32(), m21 = r.F32(), m22 = r.F32(), dx = r.F32(), dy = r.F32();
     return QTransform(m11, m12, m21, m22, dx, dy);
 }
 
 // Region data: a header of 32 bytes, then rectangles in device units.
-std::optional<QRegion> ReadRegionData(TMetafileReader& r, std::size_t size) {
+std::optional<QRegion> ReadRegionData(MetafileReader& r, std::size_t size) {
     if (size < 32 || size > r.Remaining())
         return std::nullopt;
     std::size_t start = r.Position();
@@ -128,15 +128,15 @@ std::optional<QRegion> ReadRegionData(TMetafileReader& r, std::size_t size) {
 
 // Where a record keeps a bitmap: offsets (from the record's start) and sizes of its header and
 // colour table, and of its bits.
-struct TDibPlace {
+struct DibPlace {
     std::uint32_t offBmi = 0;
     std::uint32_t cbBmi = 0;
     std::uint32_t offBits = 0;
     std::uint32_t cbBits = 0;
 };
 
-TDibPlace ReadDibPlace(TMetafileReader& r) {
-    TDibPlace place;
+DibPlace ReadDibPlace(MetafileReader& r) {
+    DibPlace place;
     place.offBmi = r.U32();
     place.cbBmi = r.U32();
     place.offBits = r.U32();
@@ -145,7 +145,7 @@ TDibPlace ReadDibPlace(TMetafileReader& r) {
 }
 
 // The bitmap a record keeps at `place`; a null image when it does not fit in the record.
-QImage ReadDib(const TMetafileReader& r, const TDibPlace& place, int usage, bool* bottomUp,
+QImage ReadDib(const MetafileReader& r, const DibPlace& place, int usage, bool* bottomUp,
                bool alpha = false) {
     std::size_t size = r.Size();
     if (place.cbBmi == 0 || place.offBmi > size || place.cbBmi > size - place.offBmi ||
@@ -157,7 +157,7 @@ QImage ReadDib(const TMetafileReader& r, const TDibPlace& place, int usage, bool
 
 // What a bitmap record asks for: where it draws, which part of which bitmap it takes (a source
 // of no bitmap paints the destination by the raster operation alone), and how.
-struct TBlitParams {
+struct BlitParams {
     QRectF dest;
     std::uint32_t rop = kSrcCopy;
     int xSrc = 0;
@@ -165,7 +165,7 @@ struct TBlitParams {
     int cxSrc = -1;
     int cySrc = -1;
     int usage = 0;
-    TDibPlace dib;
+    DibPlace dib;
     bool rowsFromTop = false; // source rows count from the top of the bitmap as it is shown
     bool alpha = false;       // the bitmap's fourth byte is premultiplied alpha
     int constantAlpha = 255;
@@ -174,8 +174,8 @@ struct TBlitParams {
 // BitBlt, StretchBlt and AlphaBlend: the destination, the raster operation, then the source
 // with its bitmap. With `sourceSize` the record gives the source's size; without, the source
 // is as large as the destination.
-TBlitParams ReadBltParams(TMetafileReader& r, bool sourceSize) {
-    TBlitParams b;
+BlitParams ReadBltParams(MetafileReader& r, bool sourceSize) {
+    BlitParams b;
     r.Skip(16); // bounds
     auto [x, y, width, height] = ReadParams<4>(r, kEmfParams);
     b.dest = QRectF(x, y, width, height);
@@ -195,8 +195,8 @@ TBlitParams ReadBltParams(TMetafileReader& r, bool sourceSize) {
 // SetDIBitsToDevice and StretchDIBits: the destination's corner, the source and its bitmap,
 // then (with `stretch`) the raster operation and the destination's size; without, the
 // destination is as large as the source.
-TBlitParams ReadDibBitsParams(TMetafileReader& r, bool stretch) {
-    TBlitParams b;
+BlitParams ReadDibBitsParams(MetafileReader& r, bool stretch) {
+    BlitParams b;
     r.Skip(16); // bounds
     auto [x, y] = ReadParams<2>(r, kEmfParams);
     b.xSrc = r.I32();
@@ -229,14 +229,14 @@ QImage Faded(const QImage& image, int alpha) {
 
 // The advances of `chars` characters at `offset`: x advances, or pairs of x and y advances
 // with ETO_PDY. Empty when the record has none or does not hold them all.
-std::vector<double> ReadAdvances(const TMetafileReader& r, std::size_t offset, std::size_t chars,
+std::vector<double> ReadAdvances(const MetafileReader& r, std::size_t offset, std::size_t chars,
                                  int options) {
     std::vector<double> dx;
     std::size_t size = r.Size();
     std::size_t step = (options & 0x2000) ? 8 : 4;
     if (offset == 0 || offset > size || chars > (size - offset) / step)
         return dx;
-    TMetafileReader d(r.Data() + offset, chars * step);
+    MetafileReader d(r.Data() + offset, chars * step);
     for (std::size_t i = 0; i < chars; ++i) {
         dx.push_back(d.I32());
         if (step == 8)
@@ -245,64 +245,64 @@ std::vector<double> ReadAdvances(const TMetafileReader& r, std::size_t offset, s
     return dx;
 }
 
-class TEmfPlayer : public TRecordPlayer {
+class EmfPlayer : public RecordPlayer {
 public:
-    TEmfPlayer(TMetafileCanvas& canvas, std::size_t handles)
-        : TRecordPlayer(canvas, std::clamp<std::size_t>(handles, 1, kMaxHandles), kEmfParams) {}
+    EmfPlayer(MetafileCanvas& canvas, std::size_t handles)
+        : RecordPlayer(canvas, std::clamp<std::size_t>(handles, 1, kMaxHandles), kEmfParams) {}
 
-    bool Play(std::uint32_t type, TMetafileReader& r);
+    bool Play(std::uint32_t type, MetafileReader& r);
 
 private:
-    struct TRecords; // the table of the records played, one row a record kind
+    struct RecordHandlers; // the table of the records played, one row a record kind
 
-    bool SetWorldTransform(TMetafileReader& r);
-    bool ModifyWorldTransform(TMetafileReader& r);
-    bool SetArcDirection(TMetafileReader& r);
+    bool SetWorldTransform(MetafileReader& r);
+    bool ModifyWorldTransform(MetafileReader& r);
+    bool SetArcDirection(MetafileReader& r);
 
-    template <TWidth Width, void (TMetafileCanvas::*Draw)(const QPolygonF&)>
-    bool Poly(TMetafileReader& r);
-    template <TWidth Width, void (TMetafileCanvas::*Draw)(const std::vector<QPolygonF>&)>
-    bool PolyPoly(TMetafileReader& r);
-    bool AngleArc(TMetafileReader& r);
-    bool ExtTextOutA(TMetafileReader& r) { return Text(r, false); }
-    bool ExtTextOutW(TMetafileReader& r) { return Text(r, true); }
-    bool Text(TMetafileReader& r, bool wide);
-    std::optional<QString> ReadString(const TMetafileReader& r, std::size_t offset,
+    template <FieldWidth Width, void (MetafileCanvas::*Draw)(const QPolygonF&)>
+    bool Poly(MetafileReader& r);
+    template <FieldWidth Width, void (MetafileCanvas::*Draw)(const std::vector<QPolygonF>&)>
+    bool PolyPoly(MetafileReader& r);
+    bool AngleArc(MetafileReader& r);
+    bool ExtTextOutA(MetafileReader& r) { return Text(r, false); }
+    bool ExtTextOutW(MetafileReader& r) { return Text(r, true); }
+    bool Text(MetafileReader& r, bool wide);
+    std::optional<QString> ReadString(const MetafileReader& r, std::size_t offset,
                                       std::size_t chars, bool wide);
 
-    bool ExtSelectClipRgn(TMetafileReader& r);
-    bool FillRgn(TMetafileReader& r);
-    bool FrameRgn(TMetafileReader& r);
-    bool PaintRgn(TMetafileReader& r);
+    bool ExtSelectClipRgn(MetafileReader& r);
+    bool FillRgn(MetafileReader& r);
+    bool FrameRgn(MetafileReader& r);
+    bool PaintRgn(MetafileReader& r);
 
-    bool SelectObject(TMetafileReader& r);
+    bool SelectObject(MetafileReader& r);
     void SelectStock(std::uint32_t index);
-    bool CreatePen(TMetafileReader& r);
-    bool ExtCreatePen(TMetafileReader& r);
-    bool CreateBrushIndirect(TMetafileReader& r);
-    bool CreateMonoBrush(TMetafileReader& r);
-    bool CreateDibPatternBrushPt(TMetafileReader& r);
-    bool ExtCreateFontIndirectW(TMetafileReader& r);
-    bool CreatePalette(TMetafileReader& r);
+    bool CreatePen(MetafileReader& r);
+    bool ExtCreatePen(MetafileReader& r);
+    bool CreateBrushIndirect(MetafileReader& r);
+    bool CreateMonoBrush(MetafileReader& r);
+    bool CreateDibPatternBrushPt(MetafileReader& r);
+    bool ExtCreateFontIndirectW(MetafileReader& r);
+    bool CreatePalette(MetafileReader& r);
 
-    bool BitBlt(TMetafileReader& r) { return Blit(r, ReadBltParams(r, false)); }
-    bool StretchBlt(TMetafileReader& r) { return Blit(r, ReadBltParams(r, true)); }
-    bool AlphaBlend(TMetafileReader& r);
-    bool SetDiBitsToDevice(TMetafileReader& r) { return Blit(r, ReadDibBitsParams(r, false)); }
-    bool StretchDiBits(TMetafileReader& r) { return Blit(r, ReadDibBitsParams(r, true)); }
-    bool Blit(TMetafileReader& r, const TBlitParams& blit);
+    bool BitBlt(MetafileReader& r) { return Blit(r, ReadBltParams(r, false)); }
+    bool StretchBlt(MetafileReader& r) { return Blit(r, ReadBltParams(r, true)); }
+    bool AlphaBlend(MetafileReader& r);
+    bool SetDiBitsToDevice(MetafileReader& r) { return Blit(r, ReadDibBitsParams(r, false)); }
+    bool StretchDiBits(MetafileReader& r) { return Blit(r, ReadDibBitsParams(r, true)); }
+    bool Blit(MetafileReader& r, const BlitParams& blit);
 };
 
 // ------------------------------------------------------------------------- mapping, state
 
-bool TEmfPlayer::SetWorldTransform(TMetafileReader& r) {
+bool EmfPlayer::SetWorldTransform(MetafileReader& r) {
     QTransform t = ReadXform(r);
     if (r.Ok())
         Canvas().SetWorld(t);
     return true;
 }
 
-bool TEmfPlayer::ModifyWorldTransform(TMetafileReader& r) {
+bool EmfPlayer::ModifyWorldTransform(MetafileReader& r) {
     QTransform t = ReadXform(r);
     std::uint32_t mode = r.U32();
     if (!r.Ok())
@@ -318,15 +318,15 @@ bool TEmfPlayer::ModifyWorldTransform(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::SetArcDirection(TMetafileReader& r) {
+bool EmfPlayer::SetArcDirection(MetafileReader& r) {
     State().clockwiseArcs = r.U32() == 2;
     return true;
 }
 
 // ---------------------------------------------------------------------------------- drawing
 
-template <TWidth Width, void (TMetafileCanvas::*Draw)(const QPolygonF&)>
-bool TEmfPlayer::Poly(TMetafileReader& r) {
+template <FieldWidth Width, void (MetafileCanvas::*Draw)(const QPolygonF&)>
+bool EmfPlayer::Poly(MetafileReader& r) {
     r.Skip(16); // bounds
     std::size_t count = r.U32();
     QPolygonF points;
@@ -336,8 +336,8 @@ bool TEmfPlayer::Poly(TMetafileReader& r) {
     return true;
 }
 
-template <TWidth Width, void (TMetafileCanvas::*Draw)(const std::vector<QPolygonF>&)>
-bool TEmfPlayer::PolyPoly(TMetafileReader& r) {
+template <FieldWidth Width, void (MetafileCanvas::*Draw)(const std::vector<QPolygonF>&)>
+bool EmfPlayer::PolyPoly(MetafileReader& r) {
     r.Skip(16); // bounds
     std::size_t polys = r.U32();
     std::size_t total = r.U32();
@@ -351,7 +351,7 @@ bool TEmfPlayer::PolyPoly(TMetafileReader& r) {
             return false;
         sum += c;
     }
-    if (total > r.Remaining() / (Width == TWidth::k32 ? 8 : 4))
+    if (total > r.Remaining() / (Width == FieldWidth::k32 ? 8 : 4))
         return false;
     std::vector<QPolygonF> shapes(polys);
     for (std::size_t i = 0; i < polys; ++i) {
@@ -362,7 +362,7 @@ bool TEmfPlayer::PolyPoly(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::AngleArc(TMetafileReader& r) {
+bool EmfPlayer::AngleArc(MetafileReader& r) {
     QPointF center = ReadPoint(r, kEmfParams);
     double radius = r.U32();
     double start = r.F32(), sweep = r.F32();
@@ -372,7 +372,7 @@ bool TEmfPlayer::AngleArc(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::Text(TMetafileReader& r, bool wide) {
+bool EmfPlayer::Text(MetafileReader& r, bool wide) {
     r.Skip(16); // bounds
     r.U32();    // graphics mode
     r.F32();    // x and y scales
@@ -400,8 +400,8 @@ bool TEmfPlayer::Text(TMetafileReader& r, bool wide) {
 
 // `chars` characters at `offset`, of 16 bits (`wide`) or bytes in the font's character set;
 // nullopt when the record does not hold them.
-std::optional<QString> TEmfPlayer::ReadString(const TMetafileReader& r, std::size_t offset,
-                                              std::size_t chars, bool wide) {
+std::optional<QString> EmfPlayer::ReadString(const MetafileReader& r, std::size_t offset,
+                                             std::size_t chars, bool wide) {
     std::size_t size = r.Size();
     std::size_t charSize = wide ? 2 : 1;
     if (offset > size || chars > (size - offset) / charSize)
@@ -417,7 +417,7 @@ std::optional<QString> TEmfPlayer::ReadString(const TMetafileReader& r, std::siz
 
 // ------------------------------------------------------------------------ clipping, regions
 
-bool TEmfPlayer::ExtSelectClipRgn(TMetafileReader& r) {
+bool EmfPlayer::ExtSelectClipRgn(MetafileReader& r) {
     std::uint32_t size = r.U32();
     int mode = int(r.U32());
     if (!r.Ok())
@@ -432,7 +432,7 @@ bool TEmfPlayer::ExtSelectClipRgn(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::FillRgn(TMetafileReader& r) {
+bool EmfPlayer::FillRgn(MetafileReader& r) {
     r.Skip(16); // bounds
     std::uint32_t size = r.U32();
     const TBrush* brush = Object<TBrush>(r.U32());
@@ -442,7 +442,7 @@ bool TEmfPlayer::FillRgn(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::FrameRgn(TMetafileReader& r) {
+bool EmfPlayer::FrameRgn(MetafileReader& r) {
     r.Skip(16); // bounds
     std::uint32_t size = r.U32();
     const TBrush* brush = Object<TBrush>(r.U32());
@@ -457,7 +457,7 @@ bool TEmfPlayer::FrameRgn(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::PaintRgn(TMetafileReader& r) {
+bool EmfPlayer::PaintRgn(MetafileReader& r) {
     r.Skip(16); // bounds
     std::uint32_t size = r.U32();
     std::optional<QRegion> region = ReadRegionData(r, size);
@@ -468,17 +468,17 @@ bool TEmfPlayer::PaintRgn(TMetafileReader& r) {
 
 // ---------------------------------------------------------------------------------- objects
 
-bool TEmfPlayer::SelectObject(TMetafileReader& r) {
+bool EmfPlayer::SelectObject(MetafileReader& r) {
     std::uint32_t index = r.U32();
     if (index & kStockObject)
         SelectStock(index & ~kStockObject);
-    else if (const TObject* object = Objects().Get(index))
+    else if (const MetafileObject* object = Objects().Get(index))
         SelectInto(Canvas(), *object);
     return true;
 }
 
-void TEmfPlayer::SelectStock(std::uint32_t index) {
-    TDcState& s = State();
+void EmfPlayer::SelectStock(std::uint32_t index) {
+    DcState& s = State();
     static const int kGreys[] = {255, 192, 128, 64, 0};
     if (index <= 4) {
         s.brush = TBrush{};
@@ -501,13 +501,13 @@ void TEmfPlayer::SelectStock(std::uint32_t index) {
     }
 }
 
-bool TEmfPlayer::CreatePen(TMetafileReader& r) {
+bool EmfPlayer::CreatePen(MetafileReader& r) {
     std::uint32_t index = r.U32();
-    Objects().Put(index, ReadLogicalPen(r, TWidth::k32));
+    Objects().Put(index, ReadLogicalPen(r, FieldWidth::k32));
     return true;
 }
 
-bool TEmfPlayer::ExtCreatePen(TMetafileReader& r) {
+bool EmfPlayer::ExtCreatePen(MetafileReader& r) {
     std::uint32_t index = r.U32();
     r.Skip(16); // the pattern bitmap of a pattern pen: drawn with the pen's colour
     std::uint32_t style = r.U32();
@@ -525,20 +525,20 @@ bool TEmfPlayer::ExtCreatePen(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::CreateBrushIndirect(TMetafileReader& r) {
+bool EmfPlayer::CreateBrushIndirect(MetafileReader& r) {
     std::uint32_t index = r.U32();
-    Objects().Put(index, ReadLogicalBrush(r, TWidth::k32));
+    Objects().Put(index, ReadLogicalBrush(r, FieldWidth::k32));
     return true;
 }
 
-bool TEmfPlayer::CreateMonoBrush(TMetafileReader& r) {
+bool EmfPlayer::CreateMonoBrush(MetafileReader& r) {
     std::uint32_t index = r.U32();
     int usage = int(r.U32());
-    TDibPlace place = ReadDibPlace(r);
+    DibPlace place = ReadDibPlace(r);
     QImage pattern = ReadDib(r, place, usage, nullptr);
     // A monochrome brush draws its set bits in the text colour, the rest in the background
     // colour.
-    const TDcState& s = State();
+    const DcState& s = State();
     for (int y = 0; y < pattern.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(pattern.scanLine(y));
         for (int x = 0; x < pattern.width(); ++x)
@@ -548,17 +548,17 @@ bool TEmfPlayer::CreateMonoBrush(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::CreateDibPatternBrushPt(TMetafileReader& r) {
+bool EmfPlayer::CreateDibPatternBrushPt(MetafileReader& r) {
     std::uint32_t index = r.U32();
     int usage = int(r.U32());
-    TDibPlace place = ReadDibPlace(r);
+    DibPlace place = ReadDibPlace(r);
     Objects().Put(index, PatternBrush(ReadDib(r, place, usage, nullptr)));
     return true;
 }
 
-bool TEmfPlayer::ExtCreateFontIndirectW(TMetafileReader& r) {
+bool EmfPlayer::ExtCreateFontIndirectW(MetafileReader& r) {
     std::uint32_t index = r.U32();
-    TFont font = ReadFontFields(r, TWidth::k32);
+    TFont font = ReadFontFields(r, FieldWidth::k32);
     for (int i = 0; i < 32 && r.Has(2); ++i) {
         char16_t c = r.U16();
         if (c == 0)
@@ -571,15 +571,15 @@ bool TEmfPlayer::ExtCreateFontIndirectW(TMetafileReader& r) {
     return true;
 }
 
-bool TEmfPlayer::CreatePalette(TMetafileReader& r) {
-    Objects().Put(r.U32(), TPlaceholder{});
+bool EmfPlayer::CreatePalette(MetafileReader& r) {
+    Objects().Put(r.U32(), Placeholder{});
     return true;
 }
 
 // ---------------------------------------------------------------------------------- bitmaps
 
-bool TEmfPlayer::AlphaBlend(TMetafileReader& r) {
-    TBlitParams b = ReadBltParams(r, true);
+bool EmfPlayer::AlphaBlend(MetafileReader& r) {
+    BlitParams b = ReadBltParams(r, true);
     // The raster operation field holds the blend function here.
     b.constantAlpha = int((b.rop >> 16) & 0xFF);
     b.alpha = (b.rop >> 24) & 1;
@@ -587,7 +587,7 @@ bool TEmfPlayer::AlphaBlend(TMetafileReader& r) {
     return Blit(r, b);
 }
 
-bool TEmfPlayer::Blit(TMetafileReader& r, const TBlitParams& b) {
+bool EmfPlayer::Blit(MetafileReader& r, const BlitParams& b) {
     if (!r.Ok())
         return false;
     if (b.dib.cbBmi == 0) {
@@ -609,20 +609,20 @@ bool TEmfPlayer::Blit(TMetafileReader& r, const TBlitParams& b) {
 
 // ------------------------------------------------------------------------------ the records
 
-struct TEmfPlayer::TRecords {
-    using P = TEmfPlayer;
-    using C = TMetafileCanvas;
-    static constexpr TWidth k16 = TWidth::k16, k32 = TWidth::k32;
-    static constexpr TRecordTable kTable{std::to_array<TRecordRow<P>>({
+struct EmfPlayer::RecordHandlers {
+    using P = EmfPlayer;
+    using C = MetafileCanvas;
+    static constexpr FieldWidth k16 = FieldWidth::k16, k32 = FieldWidth::k32;
+    static constexpr RecordTable kTable{std::to_array<RecordRow<P>>({
         // drawing state
         {kSaveDc, &P::SaveDc},
         {kRestoreDc, &P::RestoreDc},
-        {kSetBkMode, &P::SetNumber<&TDcState::bkMode>},
-        {kSetRop2, &P::SetNumber<&TDcState::rop2>},
-        {kSetTextAlign, &P::SetNumber<&TDcState::textAlign>},
+        {kSetBkMode, &P::SetNumber<&DcState::bkMode>},
+        {kSetRop2, &P::SetNumber<&DcState::rop2>},
+        {kSetTextAlign, &P::SetNumber<&DcState::textAlign>},
         {kSetPolyFillMode, &P::SetPolyFillMode},
-        {kSetTextColor, &P::SetColor<&TDcState::textColor>},
-        {kSetBkColor, &P::SetColor<&TDcState::bkColor>},
+        {kSetTextColor, &P::SetColor<&DcState::textColor>},
+        {kSetBkColor, &P::SetColor<&DcState::bkColor>},
         {kSetArcDirection, &P::SetArcDirection},
         // mapping
         {kSetMapMode, &P::NumberRecord<&C::SetMapMode>},
@@ -700,8 +700,8 @@ struct TEmfPlayer::TRecords {
     })};
 };
 
-bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
-    const TRecordRow<TEmfPlayer>* row = TRecords::kTable.Find(type);
+bool EmfPlayer::Play(std::uint32_t type, MetafileReader& r) {
+    const RecordRow<EmfPlayer>* row = RecordHandlers::kTable.Find(type);
     bool played = !row || (this->*row->play)(r);
     // A record too short for what it names stops playback too.
     return played && r.Ok();
@@ -709,14 +709,14 @@ bool TEmfPlayer::Play(std::uint32_t type, TMetafileReader& r) {
 
 } // namespace
 
-std::optional<TEmfHeader> ReadEmfHeader(const std::vector<std::uint8_t>& bytes) {
-    TMetafileReader r(bytes.data(), bytes.size());
+std::optional<EmfHeader> ReadEmfHeader(const std::vector<std::uint8_t>& bytes) {
+    MetafileReader r(bytes.data(), bytes.size());
     std::uint32_t type = r.U32();
     std::uint32_t size = r.U32();
     if (!r.Ok() || type != kHeader || size < kMinHeaderSize || size > bytes.size())
         return std::nullopt;
     r.Skip(16); // bounds
-    TEmfHeader header;
+    EmfHeader header;
     {
         int left = r.I32(), top = r.I32(), right = r.I32(), bottom = r.I32();
         header.frame = QRect(QPoint(left, top), QPoint(right, bottom));
@@ -740,19 +740,19 @@ std::optional<TEmfHeader> ReadEmfHeader(const std::vector<std::uint8_t>& bytes) 
     return header;
 }
 
-void PlayEmf(const std::vector<std::uint8_t>& bytes, const TEmfHeader& header,
-             TMetafileCanvas& canvas) {
-    TEmfPlayer player(canvas, header.handles);
+void PlayEmf(const std::vector<std::uint8_t>& bytes, const EmfHeader& header,
+             MetafileCanvas& canvas) {
+    EmfPlayer player(canvas, header.handles);
     std::size_t pos = 0;
     while (pos + 8 <= bytes.size()) {
-        TMetafileReader head(bytes.data() + pos, 8);
+        MetafileReader head(bytes.data() + pos, 8);
         std::uint32_t type = head.U32();
         std::uint32_t size = head.U32();
         if (size < 8 || size > bytes.size() - pos)
             return;
         if (type == kEof)
             return;
-        TMetafileReader r(bytes.data() + pos, size);
+        MetafileReader r(bytes.data() + pos, size);
         r.Skip(8);
         if (type != kHeader && !player.Play(type, r))
             return;

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-struct TEmfHeader {
+struct EmfHeader {
     QRect frame;       // the picture frame in 0.01 mm, inclusive corners as stored
     QSize device;      // the recording device in pixels
     QSize millimeters; // the recording device in millimetres
@@ -18,9 +18,9 @@ struct TEmfHeader {
 };
 
 // Reads the header record; nullopt when the bytes are not an enhanced metafile.
-std::optional<TEmfHeader> ReadEmfHeader(const std::vector<std::uint8_t>& bytes);
+std::optional<EmfHeader> ReadEmfHeader(const std::vector<std::uint8_t>& bytes);
 
 // Plays the records onto the canvas (set up for the recording device). Stops at the end
 // record, at the end of the data, or at a record that does not fit.
-void PlayEmf(const std::vector<std::uint8_t>& bytes, const TEmfHeader& header,
-             mf::TMetafileCanvas& canvas);
+void PlayEmf(const std::vector<std::uint8_t>& bytes, const EmfHeader& header,
+             mf::MetafileCanvas& canvas);

@@ -1,5 +1,5 @@
 #include "graphics/Graphic.h"
 
-void TGraphic::OpenFrom(std::shared_ptr<const TPictureFile> file) {
+void TGraphic::OpenFrom(std::shared_ptr<const PictureFile> file) {
     LoadFromBytes(file->ReadAll());
 }

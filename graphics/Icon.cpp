@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kStandardSize = 32;
 
-struct TEntry {
+struct IconEntry {
     int width = 0;
     int height = 0;
     std::uint32_t size = 0;
@@ -51,7 +51,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, TIcon::TImage& image)
 }
 
 // The fields of a bitmap image's info header that decoding needs.
-struct TDibHeader {
+struct DibHeader {
     std::uint32_t size = 0;
     int width = 0;
     int height = 0; // of the colour image: half of what the header gives, which counts the mask
@@ -62,7 +62,7 @@ struct TDibHeader {
 // The info header, with `in` left at its end. False for a header that is not decoded: of
 // another size, a size of 0 or beyond kMaxIconSide, an odd height, more than one plane,
 // compressed, or of a depth other than 1, 4, 8, 24 and 32 bits.
-bool ReadDibHeader(TByteReader& in, TDibHeader& h) {
+bool ReadDibHeader(ByteReader& in, DibHeader& h) {
     h.size = in.U32();
     if (h.size != 40 && h.size != 108 && h.size != 124)
         return false;
@@ -87,7 +87,7 @@ bool ReadDibHeader(TByteReader& in, TDibHeader& h) {
 
 // The colour table of a depth of 8 bits or less, as 256 colours: black past the entries the
 // table gives. False when it gives more than the depth can index.
-bool ReadPalette(TByteReader& in, const TDibHeader& h, std::vector<QRgb>& palette) {
+bool ReadPalette(ByteReader& in, const DibHeader& h, std::vector<QRgb>& palette) {
     const std::uint32_t entries = h.colorsUsed != 0 ? h.colorsUsed : 1u << h.bits;
     if (entries > (1u << h.bits))
         return false;
@@ -120,7 +120,7 @@ QRgb DibPixel(const std::uint8_t* row, int x, int bits, const std::vector<QRgb>&
 }
 
 // The colour rows, stored bottom-up `rowSize` bytes apart, into `colour`.
-void DecodeColourRows(const std::uint8_t* rows, std::size_t rowSize, const TDibHeader& h,
+void DecodeColourRows(const std::uint8_t* rows, std::size_t rowSize, const DibHeader& h,
                       const std::vector<QRgb>& palette, QImage& colour) {
     for (int y = 0; y < h.height; ++y) {
         const std::uint8_t* row = rows + static_cast<std::size_t>(h.height - 1 - y) * rowSize;
@@ -132,7 +132,7 @@ void DecodeColourRows(const std::uint8_t* rows, std::size_t rowSize, const TDibH
 
 // The AND mask's rows of 1 bit a pixel, stored bottom-up `rowSize` bytes apart, as one byte a
 // pixel.
-void DecodeMaskRows(const std::uint8_t* rows, std::size_t rowSize, const TDibHeader& h,
+void DecodeMaskRows(const std::uint8_t* rows, std::size_t rowSize, const DibHeader& h,
                     std::vector<std::uint8_t>& andMask) {
     for (int y = 0; y < h.height; ++y) {
         const std::uint8_t* mask = rows + static_cast<std::size_t>(h.height - 1 - y) * rowSize;
@@ -160,8 +160,8 @@ void SettleAlpha(TIcon::TImage& image) {
 
 // A bitmap image: info header, colour table, colour rows and AND-mask rows.
 bool DecodeDib(const std::uint8_t* data, std::size_t size, TIcon::TImage& image) {
-    TByteReader in(data, size);
-    TDibHeader h;
+    ByteReader in(data, size);
+    DibHeader h;
     std::vector<QRgb> palette;
     if (!ReadDibHeader(in, h) || (h.bits <= 8 && !ReadPalette(in, h, palette)))
         return false;
@@ -191,8 +191,8 @@ bool DecodeDib(const std::uint8_t* data, std::size_t size, TIcon::TImage& image)
 // One entry of the directory: the image's size in pixels (0 for 256) and where its bytes
 // lie, which must be inside the file. Colour count, planes and depth are passed over: the
 // image's own header decides.
-TEntry ReadEntry(TByteReader& in, std::size_t fileSize) {
-    TEntry entry;
+IconEntry ReadEntry(ByteReader& in, std::size_t fileSize) {
+    IconEntry entry;
     const std::uint8_t width = in.U8();
     const std::uint8_t height = in.U8();
     in.Skip(6);
@@ -206,15 +206,15 @@ TEntry ReadEntry(TByteReader& in, std::size_t fileSize) {
 }
 
 // The directory: reserved 0, type 1 (icons), the number of images, and an entry for each.
-std::vector<TEntry> ReadDirectory(const std::vector<std::uint8_t>& bytes) {
-    TByteReader in(bytes.data(), bytes.size());
+std::vector<IconEntry> ReadDirectory(const std::vector<std::uint8_t>& bytes) {
+    ByteReader in(bytes.data(), bytes.size());
     const std::uint16_t reserved = in.U16();
     const std::uint16_t type = in.U16();
     const std::uint16_t count = in.U16();
     if (reserved != 0 || type != 1 || count == 0)
         Invalid();
-    std::vector<TEntry> entries(count);
-    for (TEntry& entry : entries)
+    std::vector<IconEntry> entries(count);
+    for (IconEntry& entry : entries)
         entry = ReadEntry(in, bytes.size());
     return entries;
 }
@@ -224,7 +224,7 @@ int Distance(QSize pixels) {
 }
 
 // An image of the file with the size and depth its own header gives, before it is decoded.
-struct TCandidate {
+struct IconCandidate {
     const std::uint8_t* data;
     std::size_t size;
     QSize pixels;
@@ -235,9 +235,10 @@ struct TCandidate {
 // The candidate an entry's image makes: nullopt when its header is cut short, or a bitmap's
 // gives a size that is not decoded. A PNG image's size is capped just past kMaxIconSide, which
 // it fails to decode at.
-std::optional<TCandidate> Candidate(const std::vector<std::uint8_t>& bytes, const TEntry& entry) {
+std::optional<IconCandidate> Candidate(const std::vector<std::uint8_t>& bytes,
+                                       const IconEntry& entry) {
     const std::uint8_t* data = bytes.data() + entry.offset;
-    TCandidate candidate{data, entry.size, {}, 32, 0};
+    IconCandidate candidate{data, entry.size, {}, 32, 0};
     if (IsPng(data, entry.size)) {
         if (entry.size < 24)
             return std::nullopt;
@@ -247,7 +248,7 @@ std::optional<TCandidate> Candidate(const std::vector<std::uint8_t>& bytes, cons
     } else {
         if (entry.size < 16)
             return std::nullopt;
-        TByteReader header(data, entry.size, 4);
+        ByteReader header(data, entry.size, 4);
         const std::int32_t width = header.I32();
         const std::int32_t height = header.I32() / 2;
         header.U16();
@@ -261,22 +262,22 @@ std::optional<TCandidate> Candidate(const std::vector<std::uint8_t>& bytes, cons
 }
 
 // The candidates, the closest to 32 × 32 first and in the directory's order among equals.
-std::vector<TCandidate> Candidates(const std::vector<std::uint8_t>& bytes,
-                                   const std::vector<TEntry>& entries) {
-    std::vector<TCandidate> candidates;
-    for (const TEntry& entry : entries) {
-        if (std::optional<TCandidate> candidate = Candidate(bytes, entry))
+std::vector<IconCandidate> Candidates(const std::vector<std::uint8_t>& bytes,
+                                      const std::vector<IconEntry>& entries) {
+    std::vector<IconCandidate> candidates;
+    for (const IconEntry& entry : entries) {
+        if (std::optional<IconCandidate> candidate = Candidate(bytes, entry))
             candidates.push_back(*candidate);
     }
     std::stable_sort(
         candidates.begin(), candidates.end(),
-        [](const TCandidate& a, const TCandidate& b) { return a.distance < b.distance; });
+        [](const IconCandidate& a, const IconCandidate& b) { return a.distance < b.distance; });
     return candidates;
 }
 
 // A candidate decoded; false when it cannot be, or comes out of another size than its header
 // gave.
-bool Decode(const TCandidate& candidate, TIcon::TImage& image) {
+bool Decode(const IconCandidate& candidate, TIcon::TImage& image) {
     bool decoded = false;
     try {
         decoded = IsPng(candidate.data, candidate.size)
@@ -291,12 +292,12 @@ bool Decode(const TCandidate& candidate, TIcon::TImage& image) {
 // The closest candidates decoded: the first image of each depth of the first size that
 // decodes. A file can name the same bytes any number of times: decoding stops after
 // kMaxAttempts.
-std::vector<TIcon::TImage> DecodeClosest(const std::vector<TCandidate>& candidates) {
+std::vector<TIcon::TImage> DecodeClosest(const std::vector<IconCandidate>& candidates) {
     constexpr int kMaxAttempts = 64;
     std::vector<TIcon::TImage> images;
     QSize chosen;
     int attempts = 0;
-    for (const TCandidate& candidate : candidates) {
+    for (const IconCandidate& candidate : candidates) {
         if (attempts == kMaxAttempts)
             break;
         if (chosen.isValid() && candidate.pixels != chosen) {

@@ -25,10 +25,10 @@ bool Holds32BitPixels(const QImage& image) {
 }
 
 // Hands each decoded row to the sampler, counting the rows that came.
-class TSamplingSink final : public TJpegRowSink {
+class SamplingSink final : public JpegRowSink {
 public:
-    explicit TSamplingSink(TJpegRowSampler& sampler) : sampler_(sampler) {}
-    void Begin(const TJpegOutput& output) noexcept override { sampler_.SetPixels(output); }
+    explicit SamplingSink(JpegRowSampler& sampler) : sampler_(sampler) {}
+    void Begin(const JpegOutput& output) noexcept override { sampler_.SetPixels(output); }
     void Row(int y, const std::uint8_t* row) noexcept override {
         sampler_.Put(y, row);
         rows_ = y + 1;
@@ -36,18 +36,18 @@ public:
     int Rows() const { return rows_; }
 
 private:
-    TJpegRowSampler& sampler_;
+    JpegRowSampler& sampler_;
     int rows_ = 0;
 };
 
 // Copies each decoded row into a buffer laid out as `expected` says; rows of another layout
 // (which the header rules out) are not kept.
-class TKeepingSink final : public TJpegRowSink {
+class KeepingSink final : public JpegRowSink {
 public:
-    TKeepingSink(std::vector<std::uint8_t>& pixels, int bytesPerPixel, int width)
+    KeepingSink(std::vector<std::uint8_t>& pixels, int bytesPerPixel, int width)
         : pixels_(pixels), bytesPerPixel_(bytesPerPixel),
           stride_(static_cast<std::size_t>(width) * static_cast<std::size_t>(bytesPerPixel)) {}
-    void Begin(const TJpegOutput& output) noexcept override {
+    void Begin(const JpegOutput& output) noexcept override {
         output_ = output;
         matches_ = output.bytesPerPixel == bytesPerPixel_ &&
                    static_cast<std::size_t>(output.width) * bytesPerPixel_ == stride_;
@@ -58,14 +58,14 @@ public:
         std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * stride_, row, stride_);
         rows_ = y + 1;
     }
-    const TJpegOutput& Output() const { return output_; }
+    const JpegOutput& Output() const { return output_; }
     int Rows() const { return rows_; }
 
 private:
     std::vector<std::uint8_t>& pixels_;
     int bytesPerPixel_;
     std::size_t stride_;
-    TJpegOutput output_;
+    JpegOutput output_;
     bool matches_ = false;
     int rows_ = 0;
 };
@@ -79,17 +79,17 @@ int TJPEGImage::BitsPerPixel() const {
 }
 
 void TJPEGImage::LoadFromBytes(std::vector<std::uint8_t> bytes) {
-    ReadHeader(TJpegInput{bytes.data(), -1, bytes.size()});
+    ReadHeader(JpegInput{bytes.data(), -1, bytes.size()});
     bytes_ = std::move(bytes);
 }
 
-void TJPEGImage::OpenFrom(std::shared_ptr<const TPictureFile> file) {
-    ReadHeader(TJpegInput{nullptr, file->Descriptor(), static_cast<std::size_t>(file->Size())});
+void TJPEGImage::OpenFrom(std::shared_ptr<const PictureFile> file) {
+    ReadHeader(JpegInput{nullptr, file->Descriptor(), static_cast<std::size_t>(file->Size())});
     file_ = std::move(file);
 }
 
 // Forgets what was loaded and reads the new header; throws when it is not a sound one.
-void TJPEGImage::ReadHeader(const TJpegInput& input) {
+void TJPEGImage::ReadHeader(const JpegInput& input) {
     bytes_.clear();
     file_.reset();
     header_ = {};
@@ -97,8 +97,8 @@ void TJPEGImage::ReadHeader(const TJpegInput& input) {
     failed_ = false;
     decoded_.reset();
 
-    TJpegHeader header;
-    const TJpegResult result = ReadJpegHeader(input, header);
+    JpegHeader header;
+    const JpegResult result = ReadJpegHeader(input, header);
     if (result.readFailed)
         throw EReadError();
     if (result.failed)
@@ -107,7 +107,7 @@ void TJPEGImage::ReadHeader(const TJpegInput& input) {
     loaded_ = true;
 }
 
-TJpegInput TJPEGImage::Input() const {
+JpegInput TJPEGImage::Input() const {
     if (file_)
         return {nullptr, file_->Descriptor(), static_cast<std::size_t>(file_->Size())};
     return {bytes_.data(), -1, bytes_.size()};
@@ -121,7 +121,7 @@ void TJPEGImage::SetKeepDecoded(bool keep) {
 
 void TJPEGImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
     if (Holds32BitPixels(target)) {
-        TImageRows rows(target);
+        ImageRows rows(target);
         DrawRows(rows, rect, displayBitsPerPixel);
         return;
     }
@@ -130,18 +130,18 @@ void TJPEGImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel
     if (Empty() || visible.isEmpty())
         return;
     QImage part(visible.size(), QImage::Format_RGB32);
-    TImageRows rows(part);
+    ImageRows rows(part);
     DrawRows(rows, rect.translated(-visible.topLeft()), displayBitsPerPixel);
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(visible.topLeft(), part);
 }
 
-bool TJPEGImage::DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) {
+bool TJPEGImage::DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) {
     if (Empty() || rect.isEmpty())
         return true;
     const bool quantise = header_.grey || displayBitsPerPixel <= 8;
-    TJpegRowSampler sampler(target, rect, Width(), Height());
+    JpegRowSampler sampler(target, rect, Width(), Height());
     if (sampler.Empty())
         return true;
     const std::uint64_t keptSize = static_cast<std::uint64_t>(Width()) *
@@ -154,25 +154,25 @@ bool TJPEGImage::DrawRows(TRowTarget& target, const QRect& rect, int displayBits
     return true;
 }
 
-void TJPEGImage::Stream(TJpegRowSampler& sampler, bool quantise) {
-    TSamplingSink sink(sampler);
-    const TJpegResult result = DecodeJpeg(Input(), quantise, sink);
+void TJPEGImage::Stream(JpegRowSampler& sampler, bool quantise) {
+    SamplingSink sink(sampler);
+    const JpegResult result = DecodeJpeg(Input(), quantise, sink);
     if (result.failed)
         sampler.FillFrom(sink.Rows(), kUndecoded);
     Report(result);
 }
 
-void TJPEGImage::DrawKept(TJpegRowSampler& sampler, bool quantise) {
-    TJpegResult result;
+void TJPEGImage::DrawKept(JpegRowSampler& sampler, bool quantise) {
+    JpegResult result;
     if (!decoded_ || decoded_->quantised != quantise) {
         decoded_.reset();
         const int bytesPerPixel = KeptBytesPerPixel(quantise);
-        TDecoded decoded;
+        KeptPicture decoded;
         decoded.quantised = quantise;
         decoded.pixels.resize(static_cast<std::size_t>(Width()) *
                               static_cast<std::size_t>(Height()) *
                               static_cast<std::size_t>(bytesPerPixel));
-        TKeepingSink sink(decoded.pixels, bytesPerPixel, Width());
+        KeepingSink sink(decoded.pixels, bytesPerPixel, Width());
         result = DecodeJpeg(Input(), quantise, sink);
         decoded.output = sink.Output();
         decoded.rows = sink.Rows();
@@ -192,7 +192,7 @@ int TJPEGImage::KeptBytesPerPixel(bool quantise) const {
     return quantise ? 1 : header_.cmyk ? 4 : 3;
 }
 
-void TJPEGImage::Report(const TJpegResult& result) {
+void TJPEGImage::Report(const JpegResult& result) {
     if ((!result.failed && !result.readFailed) || failed_)
         return;
     failed_ = true;

@@ -28,7 +28,7 @@
 
 #include <optional>
 
-class TJpegRowSampler;
+class JpegRowSampler;
 
 class TJPEGImage : public TGraphic {
 public:
@@ -39,9 +39,9 @@ public:
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     // Reads only the header; each Draw decodes from the file, whose bytes are never held. A
     // failure to read the file is thrown by the Draw that meets it (EReadError).
-    void OpenFrom(std::shared_ptr<const TPictureFile> file) override;
+    void OpenFrom(std::shared_ptr<const PictureFile> file) override;
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
-    bool DrawRows(TRowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return loaded_; }
 
     // Keep the decoded picture after the first Draw (at 1 byte a pixel when quantised, 3 for
@@ -52,28 +52,28 @@ public:
 
 private:
     // The decoded picture, kept on request.
-    struct TDecoded {
+    struct KeptPicture {
         bool quantised = false;
-        TJpegOutput output;
+        JpegOutput output;
         std::vector<std::uint8_t> pixels;
         int rows = 0; // rows decoded before the end or a failure
     };
 
-    void Stream(TJpegRowSampler& sampler, bool quantise);
-    void DrawKept(TJpegRowSampler& sampler, bool quantise);
+    void Stream(JpegRowSampler& sampler, bool quantise);
+    void DrawKept(JpegRowSampler& sampler, bool quantise);
     int KeptBytesPerPixel(bool quantise) const;
     // Throws EJPEG (EReadError when reading the file failed) for the picture's first failure only.
-    void Report(const TJpegResult& result);
+    void Report(const JpegResult& result);
 
     // Where the JPEG is read from: its bytes, or the open file.
-    TJpegInput Input() const;
-    void ReadHeader(const TJpegInput& input);
+    JpegInput Input() const;
+    void ReadHeader(const JpegInput& input);
 
     std::vector<std::uint8_t> bytes_;
-    std::shared_ptr<const TPictureFile> file_;
-    TJpegHeader header_;
+    std::shared_ptr<const PictureFile> file_;
+    JpegHeader header_;
     bool loaded_ = false;
     bool failed_ = false;
     bool keepDecoded_ = false;
-    std::optional<TDecoded> decoded_;
+    std::optional<KeptPicture> decoded_;
 };

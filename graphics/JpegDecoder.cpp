@@ -47,7 +47,7 @@ constexpr std::uint64_t kArithmeticBlocksPerByte = 8 * 32768;
 // cut short ends as if it had been complete (libjpeg fills the missing data with zeros).
 constexpr JOCTET kFakeEnd[2] = {0xFF, JPEG_EOI};
 
-struct TSource {
+struct JpegSource {
     jpeg_source_mgr pub;
     const JOCTET* data; // the whole file in memory, or null to read `fd`
     int fd;
@@ -57,7 +57,7 @@ struct TSource {
     JOCTET buffer[kFillSize];
 };
 
-struct TErrors {
+struct Errors {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     // Set when the Huffman decoder ran into the end-of-image marker before it had the data of
@@ -67,21 +67,21 @@ struct TErrors {
     JDIMENSION dataEndRow;
 };
 
-struct TSession {
+struct Session {
     jpeg_decompress_struct cinfo;
-    TErrors errors;
-    TSource source;
+    Errors errors;
+    JpegSource source;
 };
 
-TSource& SourceOf(j_decompress_ptr cinfo) {
-    return *reinterpret_cast<TSource*>(cinfo->src);
+JpegSource& SourceOf(j_decompress_ptr cinfo) {
+    return *reinterpret_cast<JpegSource*>(cinfo->src);
 }
 
 void InitSource(j_decompress_ptr) {}
 
 // The next piece of the open file into the source's buffer: its length, 0 at the end of the
 // file (which may come before the size it had when it was opened) or when reading fails.
-std::size_t ReadPiece(TSource& source, std::size_t count) {
+std::size_t ReadPiece(JpegSource& source, std::size_t count) {
     for (;;) {
         const ssize_t got =
             ::pread(source.fd, source.buffer, count, static_cast<off_t>(source.handedOut));
@@ -94,7 +94,7 @@ std::size_t ReadPiece(TSource& source, std::size_t count) {
 }
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
-    TSource& source = SourceOf(cinfo);
+    JpegSource& source = SourceOf(cinfo);
     std::size_t count = std::min(kFillSize, source.size - std::min(source.size, source.handedOut));
     if (count > 0 && !source.data)
         count = ReadPiece(source, count);
@@ -112,7 +112,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
 void SkipInputData(j_decompress_ptr cinfo, long count) {
     if (count <= 0)
         return;
-    TSource& source = SourceOf(cinfo);
+    JpegSource& source = SourceOf(cinfo);
     auto skip = static_cast<std::size_t>(count);
     if (skip <= source.pub.bytes_in_buffer) {
         source.pub.next_input_byte += skip;
@@ -130,7 +130,7 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 void TermSource(j_decompress_ptr) {}
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<TErrors*>(cinfo->err)->jump, 1);
+    std::longjmp(reinterpret_cast<Errors*>(cinfo->err)->jump, 1);
 }
 
 // Warnings (corrupt or missing data that libjpeg works around) and trace messages are ignored,
@@ -141,7 +141,7 @@ void EmitMessage(j_common_ptr common, int level) {
     if (level >= 0 || common->err->msg_code != JWRN_HIT_MARKER)
         return;
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
-    TErrors& errors = *reinterpret_cast<TErrors*>(common->err);
+    Errors& errors = *reinterpret_cast<Errors*>(common->err);
     if (cinfo->unread_marker == JPEG_EOI && !errors.dataEnded) {
         errors.dataEnded = true;
         errors.dataEndRow = cinfo->input_iMCU_row;
@@ -150,7 +150,7 @@ void EmitMessage(j_common_ptr common, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
-void Prepare(TSession& session, const TJpegInput& input) {
+void Prepare(Session& session, const JpegInput& input) {
     jpeg_std_error(&session.errors.pub);
     session.errors.pub.error_exit = ErrorExit;
     session.errors.pub.emit_message = EmitMessage;
@@ -174,7 +174,7 @@ void Prepare(TSession& session, const TJpegInput& input) {
 }
 
 // Called after jpeg_create_decompress, inside the setjmp region.
-void Attach(TSession& session) {
+void Attach(Session& session) {
     session.cinfo.mem->max_memory_to_use = kMemoryLimit;
     session.cinfo.src = &session.source.pub;
 }
@@ -203,12 +203,12 @@ void RefuseTooLittleData(j_decompress_ptr cinfo, std::size_t size) {
         ERREXIT(cinfo, JERR_INPUT_EOF);
 }
 
-TJpegResult Failure(TSession& session) {
+JpegResult Failure(Session& session) {
     jpeg_destroy_decompress(&session.cinfo);
     return {true, session.errors.pub.msg_code};
 }
 
-TJpegResult RunHeader(TSession& session, TJpegHeader& header) {
+JpegResult RunHeader(Session& session, JpegHeader& header) {
     if (setjmp(session.errors.jump))
         return Failure(session);
     jpeg_create_decompress(&session.cinfo);
@@ -245,12 +245,12 @@ void Configure(j_decompress_ptr cinfo, bool quantise) {
     }
 }
 
-void Describe(j_decompress_ptr cinfo, TJpegOutput& output) {
+void Describe(j_decompress_ptr cinfo, JpegOutput& output) {
     output.width = static_cast<int>(cinfo->output_width);
     output.height = static_cast<int>(cinfo->output_height);
     const bool inverted = cinfo->saw_Adobe_marker;
     if (cinfo->quantize_colors) {
-        output.pixels = TJpegPixels::Indexed;
+        output.pixels = JpegPixels::Indexed;
         output.bytesPerPixel = 1;
         output.colours = std::min(cinfo->actual_number_of_colors, 256);
         JSAMPARRAY map = cinfo->colormap;
@@ -271,16 +271,16 @@ void Describe(j_decompress_ptr cinfo, TJpegOutput& output) {
         return;
     }
     output.bytesPerPixel = cinfo->output_components;
-    output.pixels = cinfo->out_color_space == JCS_RGB ? TJpegPixels::Rgb
-                    : inverted                        ? TJpegPixels::InvertedCmyk
-                                                      : TJpegPixels::Cmyk;
+    output.pixels = cinfo->out_color_space == JCS_RGB ? JpegPixels::Rgb
+                    : inverted                        ? JpegPixels::InvertedCmyk
+                                                      : JpegPixels::Cmyk;
 }
 
 // True when every row below output row `y` of a single-scan picture is a copy of it. Once the
 // data has ended, every block from the next iMCU row on is zero; upsampling looks at most one
 // row group beyond its own, so from two iMCU rows below the one where the data ended every row
 // is made of zero blocks alone.
-bool RowsBelowRepeat(const TSession& session, JDIMENSION y) {
+bool RowsBelowRepeat(const Session& session, JDIMENSION y) {
     if (!session.errors.dataEnded)
         return false;
     const jpeg_decompress_struct& cinfo = session.cinfo;
@@ -294,7 +294,7 @@ bool RowsBelowRepeat(const TSession& session, JDIMENSION y) {
 // when it stopped libjpeg early that way. A dithered row depends on the rows above it, and in
 // a picture of several scans a later scan may fill what an earlier one left out: those are
 // always decoded to the last row.
-bool DeliverRows(TSession& session, TJpegRowSink& sink, JSAMPROW row) {
+bool DeliverRows(Session& session, JpegRowSink& sink, JSAMPROW row) {
     j_decompress_ptr cinfo = &session.cinfo;
     const bool mayRepeat = !cinfo->quantize_colors && !jpeg_has_multiple_scans(cinfo);
     while (cinfo->output_scanline < cinfo->output_height) {
@@ -311,7 +311,7 @@ bool DeliverRows(TSession& session, TJpegRowSink& sink, JSAMPROW row) {
     return false;
 }
 
-TJpegResult RunDecode(TSession& session, bool quantise, TJpegRowSink& sink, TJpegOutput& output) {
+JpegResult RunDecode(Session& session, bool quantise, JpegRowSink& sink, JpegOutput& output) {
     if (setjmp(session.errors.jump))
         return Failure(session);
     jpeg_create_decompress(&session.cinfo);
@@ -334,23 +334,23 @@ TJpegResult RunDecode(TSession& session, bool quantise, TJpegRowSink& sink, TJpe
 
 } // namespace
 
-TJpegResult ReadJpegHeader(const TJpegInput& input, TJpegHeader& header) {
+JpegResult ReadJpegHeader(const JpegInput& input, JpegHeader& header) {
     // Large: the source holds its buffer.
-    const auto session = std::make_unique<TSession>();
+    const auto session = std::make_unique<Session>();
     Prepare(*session, input);
-    TJpegHeader read;
-    TJpegResult result = RunHeader(*session, read);
+    JpegHeader read;
+    JpegResult result = RunHeader(*session, read);
     result.readFailed = session->source.readFailed;
     if (!result.failed)
         header = read;
     return result;
 }
 
-TJpegResult DecodeJpeg(const TJpegInput& input, bool quantise, TJpegRowSink& sink) {
-    const auto session = std::make_unique<TSession>();
+JpegResult DecodeJpeg(const JpegInput& input, bool quantise, JpegRowSink& sink) {
+    const auto session = std::make_unique<Session>();
     Prepare(*session, input);
-    TJpegOutput output;
-    TJpegResult result = RunDecode(*session, quantise, sink, output);
+    JpegOutput output;
+    JpegResult result = RunDecode(*session, quantise, sink, output);
     result.readFailed = session->source.readFailed;
     return result;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // What the header of a JPEG says about its image.
-struct TJpegHeader {
+struct JpegHeader {
     int width = 0;
     int height = 0;
     bool grey = false; // one component: always decoded to at most 236 grey levels
@@ -17,7 +17,7 @@ struct TJpegHeader {
 };
 
 // How the rows handed to a row sink are laid out.
-enum class TJpegPixels {
+enum class JpegPixels {
     Indexed,     // 1 byte a pixel: an index into the palette
     Rgb,         // 3 bytes a pixel: red, green, blue
     Cmyk,        // 4 bytes a pixel: cyan, magenta, yellow, black as ink amounts (0 = no ink)
@@ -25,10 +25,10 @@ enum class TJpegPixels {
 };
 
 // The decoded image as the decoder is about to deliver it.
-struct TJpegOutput {
+struct JpegOutput {
     int width = 0;
     int height = 0;
-    TJpegPixels pixels = TJpegPixels::Rgb;
+    JpegPixels pixels = JpegPixels::Rgb;
     int bytesPerPixel = 3;
     int colours = 0;                 // palette entries in use (Indexed only)
     std::array<QRgb, 256> palette{}; // opaque colours (Indexed only)
@@ -36,20 +36,20 @@ struct TJpegOutput {
 
 // Receives the decoded rows, top to bottom. Called from inside the decoding loop, so it must
 // not throw: a failure would skip the decoder's clean-up.
-class TJpegRowSink {
+class JpegRowSink {
 public:
-    virtual void Begin(const TJpegOutput& output) noexcept = 0;
+    virtual void Begin(const JpegOutput& output) noexcept = 0;
     virtual void Row(int y, const std::uint8_t* row) noexcept = 0;
 
 protected:
-    ~TJpegRowSink() = default;
+    ~JpegRowSink() = default;
 };
 
 // The number of colours (or grey levels) a quantised decode uses at most.
 inline constexpr int kJpegQuantisedColours = 236;
 
 // The outcome of a libjpeg call sequence: `code` is libjpeg's message code when it failed.
-struct TJpegResult {
+struct JpegResult {
     bool failed = false;
     int code = 0;
     bool readFailed = false; // reading the open file failed; the data was taken to end there
@@ -58,7 +58,7 @@ struct TJpegResult {
 // Where the decoder reads a JPEG from: the whole file in memory (`data`), or an open file
 // (`fd`) read a piece at a time from its start, so that its bytes are never held. `size` is the
 // file's size either way; an open file that turns out shorter ends where it ends.
-struct TJpegInput {
+struct JpegInput {
     const std::uint8_t* data = nullptr;
     int fd = -1;
     std::size_t size = 0;
@@ -70,9 +70,9 @@ struct TJpegInput {
 // before its first row (progressive, or several scans) or a grey-scale one (always dithered)
 // needs at least one byte for every 8 blocks of 8 × 8 samples, all components counted, or one
 // for every 262,144 blocks when arithmetic-coded.
-TJpegResult ReadJpegHeader(const TJpegInput& input, TJpegHeader& header);
-inline TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJpegHeader& header) {
-    return ReadJpegHeader(TJpegInput{data, -1, size}, header);
+JpegResult ReadJpegHeader(const JpegInput& input, JpegHeader& header);
+inline JpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, JpegHeader& header) {
+    return ReadJpegHeader(JpegInput{data, -1, size}, header);
 }
 
 // Decodes the whole image at full size with smooth upsampling and delivers every row to the
@@ -82,10 +82,10 @@ inline TJpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, TJ
 // for a file too small for its picture, and with `quantise` for a colour one as well. Where the
 // Huffman-coded data of a single scan ends early, the rest is mid-grey: in a full-colour decode
 // the first row two MCU rows below the end is decoded and delivered again for every later row.
-TJpegResult DecodeJpeg(const TJpegInput& input, bool quantise, TJpegRowSink& sink);
-inline TJpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
-                              TJpegRowSink& sink) {
-    return DecodeJpeg(TJpegInput{data, -1, size}, quantise, sink);
+JpegResult DecodeJpeg(const JpegInput& input, bool quantise, JpegRowSink& sink);
+inline JpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
+                             JpegRowSink& sink) {
+    return DecodeJpeg(JpegInput{data, -1, size}, quantise, sink);
 }
 
 // The RGB colour of one CMYK pixel as the decoder delivers it.

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-TJpegRowSampler::TJpegRowSampler(TRowTarget& target, const QRect& rect, int sourceWidth,
-                                 int sourceHeight)
+JpegRowSampler::JpegRowSampler(RowTarget& target, const QRect& rect, int sourceWidth,
+                               int sourceHeight)
     : target_(target) {
     const QRect visible = rect.intersected(QRect(QPoint(0, 0), target.Size()));
     if (visible.isEmpty() || sourceWidth <= 0 || sourceHeight <= 0)
@@ -23,22 +23,23 @@ TJpegRowSampler::TJpegRowSampler(TRowTarget& target, const QRect& rect, int sour
     rows_.reserve(static_cast<std::size_t>(visible.height()));
     for (int y = visible.top(); y <= visible.bottom(); ++y)
         rows_.push_back({yMap[static_cast<std::size_t>(y - rect.top())], y});
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [](const TTarget& a, const TTarget& b) { return a.sourceRow < b.sourceRow; });
+    std::stable_sort(rows_.begin(), rows_.end(), [](const SampledRow& a, const SampledRow& b) {
+        return a.sourceRow < b.sourceRow;
+    });
 }
 
-void TJpegRowSampler::SetPixels(const TJpegOutput& output) {
+void JpegRowSampler::SetPixels(const JpegOutput& output) {
     output_ = output;
     offsets_.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i)
         offsets_[i] = columns_[i] * output.bytesPerPixel;
 }
 
-QRgb* TJpegRowSampler::DestinationRow(int y) const {
+QRgb* JpegRowSampler::DestinationRow(int y) const {
     return target_.Row(y) + left_;
 }
 
-void TJpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
+void JpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
     while (next_ < rows_.size() && rows_[next_].sourceRow < y)
         ++next_; // a row that never came: left as it was
     if (next_ == rows_.size() || rows_[next_].sourceRow != y)
@@ -48,19 +49,19 @@ void TJpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
     const std::size_t count = offsets_.size();
     const int* offset = offsets_.data();
     switch (output_.pixels) {
-    case TJpegPixels::Indexed:
+    case JpegPixels::Indexed:
         for (std::size_t i = 0; i < count; ++i)
             out[i] = output_.palette[row[offset[i]]];
         break;
-    case TJpegPixels::Rgb:
+    case JpegPixels::Rgb:
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* p = row + offset[i];
             out[i] = qRgb(p[0], p[1], p[2]);
         }
         break;
-    case TJpegPixels::Cmyk:
-    case TJpegPixels::InvertedCmyk: {
-        const bool inverted = output_.pixels == TJpegPixels::InvertedCmyk;
+    case JpegPixels::Cmyk:
+    case JpegPixels::InvertedCmyk: {
+        const bool inverted = output_.pixels == JpegPixels::InvertedCmyk;
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint8_t* p = row + offset[i];
             out[i] = JpegCmykToRgb(p[0], p[1], p[2], p[3], inverted);
@@ -75,8 +76,8 @@ void TJpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
         std::memcpy(DestinationRow(rows_[next_].destinationRow), out, bytes);
 }
 
-void TJpegRowSampler::FillFrom(int y, QRgb colour) noexcept {
-    for (const TTarget& target : rows_) {
+void JpegRowSampler::FillFrom(int y, QRgb colour) noexcept {
+    for (const SampledRow& target : rows_) {
         if (target.sourceRow >= y) {
             QRgb* out = DestinationRow(target.destinationRow);
             std::fill(out, out + columns_.size(), colour);

@@ -11,17 +11,17 @@
 #include <cstdint>
 #include <vector>
 
-class TJpegRowSampler {
+class JpegRowSampler {
 public:
     // Maps a picture of sourceWidth × sourceHeight onto `rect` of `target`, clipped to the
     // target.
-    TJpegRowSampler(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight);
+    JpegRowSampler(RowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight);
 
     // True when no destination pixel is visible.
     bool Empty() const { return rows_.empty() || columns_.empty(); }
 
     // The layout of the rows that Put receives.
-    void SetPixels(const TJpegOutput& output);
+    void SetPixels(const JpegOutput& output);
 
     // Writes source row `y` into every destination row that takes it. Rows must come in
     // increasing order; rows nobody takes are passed over.
@@ -31,18 +31,18 @@ public:
     void FillFrom(int y, QRgb colour) noexcept;
 
 private:
-    struct TTarget {
+    struct SampledRow {
         int sourceRow;
         int destinationRow;
     };
 
     QRgb* DestinationRow(int y) const;
 
-    TRowTarget& target_;
+    RowTarget& target_;
     int left_ = 0;
-    std::vector<int> columns_;  // source column of each visible destination column
-    std::vector<int> offsets_;  // the same as byte offsets into a source row
-    std::vector<TTarget> rows_; // visible destination rows ordered by source row
-    std::size_t next_ = 0;      // first entry of rows_ not yet written
-    TJpegOutput output_;
+    std::vector<int> columns_;     // source column of each visible destination column
+    std::vector<int> offsets_;     // the same as byte offsets into a source row
+    std::vector<SampledRow> rows_; // visible destination rows ordered by source row
+    std::size_t next_ = 0;         // first entry of rows_ not yet written
+    JpegOutput output_;
 };

@@ -18,8 +18,8 @@ int ToPixels(double value) {
 } // namespace
 
 void TMetafile::LoadFromBytes(std::vector<std::uint8_t> bytes) {
-    std::optional<TEmfHeader> emf = ReadEmfHeader(bytes);
-    std::optional<TWmfHeader> wmf;
+    std::optional<EmfHeader> emf = ReadEmfHeader(bytes);
+    std::optional<WmfHeader> wmf;
     if (!emf)
         wmf = ReadWmfHeader(bytes);
     if (!emf && !wmf)
@@ -73,13 +73,13 @@ void TMetafile::Draw(QImage& target, const QRect& rect, int) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    mf::TMetafileCanvas canvas(&painter, deviceToTarget, clip, unitsPerMm_);
+    mf::MetafileCanvas canvas(&painter, deviceToTarget, clip, unitsPerMm_);
     if (emf_) {
         PlayEmf(bytes_, *emf_, canvas);
         return;
     }
     // The records' window maps onto the whole frame.
-    mf::TDcState& s = canvas.State();
+    mf::DcState& s = canvas.State();
     s.mapMode = mf::kMmAnisotropic;
     s.windowOrg = wmf_->frame.topLeft();
     s.windowExt = QPointF(wmf_->frame.width(), wmf_->frame.height());

@@ -62,8 +62,8 @@ QColor ColorRef(std::uint32_t value) {
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
-TMetafileCanvas::TMetafileCanvas(QPainter* painter, const QTransform& deviceToTarget,
-                                 const QRect& targetRect, QPointF deviceUnitsPerMm)
+MetafileCanvas::MetafileCanvas(QPainter* painter, const QTransform& deviceToTarget,
+                               const QRect& targetRect, QPointF deviceUnitsPerMm)
     : painter_(painter), deviceToTarget_(deviceToTarget), targetRect_(targetRect),
       unitsPerMm_(deviceUnitsPerMm) {
     MappingChanged();
@@ -72,31 +72,31 @@ TMetafileCanvas::TMetafileCanvas(QPainter* painter, const QTransform& deviceToTa
 
 // ---------------------------------------------------------------------------------- mapping
 
-void TMetafileCanvas::SetMapMode(int mode) {
+void MetafileCanvas::SetMapMode(int mode) {
     if (mode < kMmText || mode > kMmAnisotropic)
         return;
     state_.mapMode = mode;
     MappingChanged();
 }
 
-void TMetafileCanvas::SetWindowOrg(QPointF p) {
+void MetafileCanvas::SetWindowOrg(QPointF p) {
     state_.windowOrg = p;
     MappingChanged();
 }
 
-void TMetafileCanvas::SetWindowExt(QPointF e) {
+void MetafileCanvas::SetWindowExt(QPointF e) {
     if (e.x() == 0 || e.y() == 0)
         return;
     state_.windowExt = e;
     MappingChanged();
 }
 
-void TMetafileCanvas::SetViewportOrg(QPointF p) {
+void MetafileCanvas::SetViewportOrg(QPointF p) {
     state_.viewportOrg = p;
     MappingChanged();
 }
 
-void TMetafileCanvas::SetViewportExt(QPointF e) {
+void MetafileCanvas::SetViewportExt(QPointF e) {
     if (e.x() == 0 || e.y() == 0)
         return;
     state_.viewportExt = e;
@@ -112,17 +112,17 @@ std::optional<QPointF> Scaled(QPointF ext, double xNum, double xDen, double yNum
 }
 } // namespace
 
-void TMetafileCanvas::ScaleWindowExt(double xNum, double xDen, double yNum, double yDen) {
+void MetafileCanvas::ScaleWindowExt(double xNum, double xDen, double yNum, double yDen) {
     if (auto ext = Scaled(state_.windowExt, xNum, xDen, yNum, yDen))
         SetWindowExt(*ext);
 }
 
-void TMetafileCanvas::ScaleViewportExt(double xNum, double xDen, double yNum, double yDen) {
+void MetafileCanvas::ScaleViewportExt(double xNum, double xDen, double yNum, double yDen) {
     if (auto ext = Scaled(state_.viewportExt, xNum, xDen, yNum, yDen))
         SetViewportExt(*ext);
 }
 
-void TMetafileCanvas::SetWorld(const QTransform& t) {
+void MetafileCanvas::SetWorld(const QTransform& t) {
     for (double v : {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()}) {
         if (!std::isfinite(v) || std::abs(v) > 1e9)
             return;
@@ -133,8 +133,8 @@ void TMetafileCanvas::SetWorld(const QTransform& t) {
     MappingChanged();
 }
 
-void TMetafileCanvas::MappingChanged() {
-    const TDcState& s = state_;
+void MetafileCanvas::MappingChanged() {
+    const DcState& s = state_;
     double sx = 1, sy = 1;
     if (s.mapMode == kMmIsotropic || s.mapMode == kMmAnisotropic) {
         sx = s.viewportExt.x() / s.windowExt.x();
@@ -155,20 +155,20 @@ void TMetafileCanvas::MappingChanged() {
     full_ = s.world * page_ * deviceToTarget_;
 }
 
-double TMetafileCanvas::LogicalScale() const {
+double MetafileCanvas::LogicalScale() const {
     return std::sqrt(std::abs(full_.determinant()));
 }
 
 // ---------------------------------------------------------------------------- saved states
 
-int TMetafileCanvas::Save() {
+int MetafileCanvas::Save() {
     if (saved_.size() >= kMaxSavedStates)
         saved_.erase(saved_.begin());
     saved_.push_back(state_);
     return int(saved_.size());
 }
 
-bool TMetafileCanvas::Restore(int which) {
+bool MetafileCanvas::Restore(int which) {
     int count = int(saved_.size());
     int index = which < 0 ? count + which : which - 1;
     if (which == 0 || index < 0 || index >= count)
@@ -182,11 +182,11 @@ bool TMetafileCanvas::Restore(int which) {
 
 // ---------------------------------------------------------------------------------- clipping
 
-QRegion TMetafileCanvas::ClipOrDefault() const {
+QRegion MetafileCanvas::ClipOrDefault() const {
     return state_.clip ? *state_.clip : QRegion(targetRect_);
 }
 
-void TMetafileCanvas::ApplyClip() {
+void MetafileCanvas::ApplyClip() {
     if (!painter_)
         return;
     painter_->setClipRegion(ClipOrDefault() & QRegion(targetRect_));
@@ -220,7 +220,7 @@ QRegion RegionOf(const QTransform& t, const QRectF& r, const QRect& limit) {
 }
 } // namespace
 
-void TMetafileCanvas::CombineClip(const QRegion& region, int mode) {
+void MetafileCanvas::CombineClip(const QRegion& region, int mode) {
     QRegion current = ClipOrDefault();
     switch (mode) {
     case kRgnAnd:
@@ -244,18 +244,18 @@ void TMetafileCanvas::CombineClip(const QRegion& region, int mode) {
     ApplyClip();
 }
 
-void TMetafileCanvas::IntersectClipRect(QRectF r) {
+void MetafileCanvas::IntersectClipRect(QRectF r) {
     state_.clip = ClipOrDefault() & RegionOf(full_, r, targetRect_);
     ApplyClip();
 }
 
-void TMetafileCanvas::ExcludeClipRect(QRectF r) {
+void MetafileCanvas::ExcludeClipRect(QRectF r) {
     state_.clip = ClipOrDefault() - RegionOf(full_, r, targetRect_);
     ApplyClip();
 }
 
-void TMetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int mode,
-                                       bool logical) {
+void MetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int mode,
+                                      bool logical) {
     if (!region) {
         if (mode == kRgnCopy) {
             state_.clip.reset();
@@ -270,7 +270,7 @@ void TMetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int
     CombineClip(target, mode);
 }
 
-void TMetafileCanvas::OffsetClip(QPointF logicalOffset) {
+void MetafileCanvas::OffsetClip(QPointF logicalOffset) {
     if (!state_.clip)
         return;
     QPointF d = full_.map(logicalOffset) - full_.map(QPointF(0, 0));
@@ -278,7 +278,7 @@ void TMetafileCanvas::OffsetClip(QPointF logicalOffset) {
     ApplyClip();
 }
 
-void TMetafileCanvas::SelectClipPath(int mode) {
+void MetafileCanvas::SelectClipPath(int mode) {
     QPainterPath p = path_;
     p.setFillRule(FillRule());
     path_ = QPainterPath();
@@ -296,21 +296,21 @@ void TMetafileCanvas::SelectClipPath(int mode) {
 
 // ---------------------------------------------------------------------------- fill and stroke
 
-Qt::FillRule TMetafileCanvas::FillRule() const {
+Qt::FillRule MetafileCanvas::FillRule() const {
     return state_.fillMode == kWinding ? Qt::WindingFill : Qt::OddEvenFill;
 }
 
-QPainterPath TMetafileCanvas::ToTarget(const QPainterPath& logical) const {
+QPainterPath MetafileCanvas::ToTarget(const QPainterPath& logical) const {
     QPainterPath p = full_.map(logical);
     p.setFillRule(FillRule());
     return p;
 }
 
-void TMetafileCanvas::Include(const QRectF& r) {
+void MetafileCanvas::Include(const QRectF& r) {
     bounds_ = bounds_.isNull() ? r : bounds_.united(r);
 }
 
-void TMetafileCanvas::Fill(const QPainterPath& target, const TBrush& brush) {
+void MetafileCanvas::Fill(const QPainterPath& target, const TBrush& brush) {
     if (brush.style == kBsNull || state_.rop2 == kR2Nop || !Finite(target.boundingRect()))
         return;
     if (!painter_) {
@@ -394,7 +394,7 @@ void SetDashes(QPen& pen, int style, bool hairline) {
 }
 } // namespace
 
-QPen TMetafileCanvas::MakePen() const {
+QPen MetafileCanvas::MakePen() const {
     const TPen& p = state_.pen;
     double width = p.cosmetic ? 0 : p.width * LogicalScale();
     if (width < 1.5)
@@ -411,7 +411,7 @@ QPen TMetafileCanvas::MakePen() const {
     return pen;
 }
 
-void TMetafileCanvas::Stroke(const QPainterPath& target) {
+void MetafileCanvas::Stroke(const QPainterPath& target) {
     if (state_.pen.style == kPsNull || state_.rop2 == kR2Nop)
         return;
     QPen pen = MakePen();
@@ -442,7 +442,7 @@ void TMetafileCanvas::Stroke(const QPainterPath& target) {
     painter_->setCompositionMode(old);
 }
 
-void TMetafileCanvas::Emit(const QPainterPath& logical, bool closed) {
+void MetafileCanvas::Emit(const QPainterPath& logical, bool closed) {
     QPainterPath target = ToTarget(logical);
     if (pathOpen_) {
         path_.addPath(target);
@@ -456,14 +456,14 @@ void TMetafileCanvas::Emit(const QPainterPath& logical, bool closed) {
 
 // --------------------------------------------------------------------------------- shapes
 
-void TMetafileCanvas::ContinueFigure() {
+void MetafileCanvas::ContinueFigure() {
     if (!figureOpen_) {
         path_.moveTo(Dev(state_.current));
         figureOpen_ = true;
     }
 }
 
-void TMetafileCanvas::EmitContinued(const QPainterPath& logical) {
+void MetafileCanvas::EmitContinued(const QPainterPath& logical) {
     if (pathOpen_) {
         ContinueFigure();
         path_.connectPath(ToTarget(logical));
@@ -473,7 +473,7 @@ void TMetafileCanvas::EmitContinued(const QPainterPath& logical) {
     state_.current = logical.currentPosition();
 }
 
-void TMetafileCanvas::MoveTo(QPointF p) {
+void MetafileCanvas::MoveTo(QPointF p) {
     state_.current = p;
     if (pathOpen_) {
         path_.moveTo(Dev(p));
@@ -481,7 +481,7 @@ void TMetafileCanvas::MoveTo(QPointF p) {
     }
 }
 
-void TMetafileCanvas::LineTo(QPointF p) {
+void MetafileCanvas::LineTo(QPointF p) {
     if (pathOpen_) {
         ContinueFigure();
         path_.lineTo(Dev(p));
@@ -493,7 +493,7 @@ void TMetafileCanvas::LineTo(QPointF p) {
     state_.current = p;
 }
 
-void TMetafileCanvas::Polyline(const QPolygonF& points) {
+void MetafileCanvas::Polyline(const QPolygonF& points) {
     if (points.size() < 2)
         return;
     QPainterPath p;
@@ -501,7 +501,7 @@ void TMetafileCanvas::Polyline(const QPolygonF& points) {
     Emit(p, false);
 }
 
-void TMetafileCanvas::PolylineTo(const QPolygonF& points) {
+void MetafileCanvas::PolylineTo(const QPolygonF& points) {
     if (points.isEmpty())
         return;
     if (pathOpen_) {
@@ -516,7 +516,7 @@ void TMetafileCanvas::PolylineTo(const QPolygonF& points) {
     state_.current = points.last();
 }
 
-void TMetafileCanvas::PolyBezier(const QPolygonF& points) {
+void MetafileCanvas::PolyBezier(const QPolygonF& points) {
     if (points.size() < 4)
         return;
     QPainterPath p(points[0]);
@@ -525,7 +525,7 @@ void TMetafileCanvas::PolyBezier(const QPolygonF& points) {
     Emit(p, false);
 }
 
-void TMetafileCanvas::PolyBezierTo(const QPolygonF& points) {
+void MetafileCanvas::PolyBezierTo(const QPolygonF& points) {
     if (points.size() < 3)
         return;
     qsizetype usable = points.size() - points.size() % 3;
@@ -542,7 +542,7 @@ void TMetafileCanvas::PolyBezierTo(const QPolygonF& points) {
     state_.current = points[usable - 1];
 }
 
-void TMetafileCanvas::Polygon(const QPolygonF& points) {
+void MetafileCanvas::Polygon(const QPolygonF& points) {
     if (points.size() < 2)
         return;
     QPainterPath p;
@@ -551,7 +551,7 @@ void TMetafileCanvas::Polygon(const QPolygonF& points) {
     Emit(p, true);
 }
 
-void TMetafileCanvas::PolyPolygon(const std::vector<QPolygonF>& polygons) {
+void MetafileCanvas::PolyPolygon(const std::vector<QPolygonF>& polygons) {
     QPainterPath p;
     for (const QPolygonF& poly : polygons) {
         if (poly.size() < 2)
@@ -562,7 +562,7 @@ void TMetafileCanvas::PolyPolygon(const std::vector<QPolygonF>& polygons) {
     Emit(p, true);
 }
 
-void TMetafileCanvas::PolyPolyline(const std::vector<QPolygonF>& lines) {
+void MetafileCanvas::PolyPolyline(const std::vector<QPolygonF>& lines) {
     QPainterPath p;
     for (const QPolygonF& line : lines) {
         if (line.size() >= 2)
@@ -571,26 +571,26 @@ void TMetafileCanvas::PolyPolyline(const std::vector<QPolygonF>& lines) {
     Emit(p, false);
 }
 
-void TMetafileCanvas::Rectangle(QRectF r) {
+void MetafileCanvas::Rectangle(QRectF r) {
     QPainterPath p;
     p.addRect(r.normalized());
     Emit(p, true);
 }
 
-void TMetafileCanvas::RoundRect(QRectF r, QSizeF corner) {
+void MetafileCanvas::RoundRect(QRectF r, QSizeF corner) {
     QPainterPath p;
     p.addRoundedRect(r.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
     Emit(p, true);
 }
 
-void TMetafileCanvas::Ellipse(QRectF r) {
+void MetafileCanvas::Ellipse(QRectF r) {
     QPainterPath p;
     p.addEllipse(r.normalized());
     Emit(p, true);
 }
 
 // kind: 0 arc, 1 chord, 2 pie, 3 arc continuing from the current position.
-QPainterPath TMetafileCanvas::ArcPath(QRectF r, QPointF start, QPointF end, int kind) const {
+QPainterPath MetafileCanvas::ArcPath(QRectF r, QPointF start, QPointF end, int kind) const {
     r = r.normalized();
     double a0 = EllipseAngle(r, start);
     double a1 = EllipseAngle(r, end);
@@ -619,24 +619,24 @@ QPainterPath TMetafileCanvas::ArcPath(QRectF r, QPointF start, QPointF end, int 
     return p;
 }
 
-void TMetafileCanvas::Arc(QRectF r, QPointF start, QPointF end) {
+void MetafileCanvas::Arc(QRectF r, QPointF start, QPointF end) {
     Emit(ArcPath(r, start, end, 0), false);
 }
 
-void TMetafileCanvas::ArcTo(QRectF r, QPointF start, QPointF end) {
+void MetafileCanvas::ArcTo(QRectF r, QPointF start, QPointF end) {
     QPainterPath p = ArcPath(r, start, end, 3);
     EmitContinued(p);
 }
 
-void TMetafileCanvas::Chord(QRectF r, QPointF start, QPointF end) {
+void MetafileCanvas::Chord(QRectF r, QPointF start, QPointF end) {
     Emit(ArcPath(r, start, end, 1), true);
 }
 
-void TMetafileCanvas::Pie(QRectF r, QPointF start, QPointF end) {
+void MetafileCanvas::Pie(QRectF r, QPointF start, QPointF end) {
     Emit(ArcPath(r, start, end, 2), true);
 }
 
-void TMetafileCanvas::AngleArc(QPointF center, double radius, double startDeg, double sweepDeg) {
+void MetafileCanvas::AngleArc(QPointF center, double radius, double startDeg, double sweepDeg) {
     if (!std::isfinite(radius) || !std::isfinite(startDeg) || !std::isfinite(sweepDeg))
         return;
     QRectF r(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
@@ -651,7 +651,7 @@ void TMetafileCanvas::AngleArc(QPointF center, double radius, double startDeg, d
     EmitContinued(p);
 }
 
-void TMetafileCanvas::SetPixel(QPointF p, const QColor& color) {
+void MetafileCanvas::SetPixel(QPointF p, const QColor& color) {
     QPointF d = Dev(p);
     QRectF px(std::floor(d.x()), std::floor(d.y()), 1, 1);
     if (!painter_) {
@@ -661,7 +661,7 @@ void TMetafileCanvas::SetPixel(QPointF p, const QColor& color) {
     painter_->fillRect(px, color);
 }
 
-void TMetafileCanvas::PatBlt(QRectF r, std::uint32_t rop) {
+void MetafileCanvas::PatBlt(QRectF r, std::uint32_t rop) {
     QPainterPath p;
     p.addRect(r.normalized());
     QPainterPath target = ToTarget(p);
@@ -670,30 +670,30 @@ void TMetafileCanvas::PatBlt(QRectF r, std::uint32_t rop) {
         return;
     }
     switch (RasterOpFor(rop).effect) {
-    case TRopEffect::kBlack:
+    case RopEffect::kBlack:
         painter_->fillPath(target, Qt::black);
         break;
-    case TRopEffect::kWhite:
+    case RopEffect::kWhite:
         painter_->fillPath(target, Qt::white);
         break;
-    case TRopEffect::kInvert: {
+    case RopEffect::kInvert: {
         QPainter::CompositionMode old = painter_->compositionMode();
         painter_->setCompositionMode(QPainter::RasterOp_NotDestination);
         painter_->fillPath(target, Qt::black);
         painter_->setCompositionMode(old);
         break;
     }
-    case TRopEffect::kBrushXor: {
+    case RopEffect::kBrushXor: {
         QPainter::CompositionMode old = painter_->compositionMode();
         painter_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         Fill(target, state_.brush);
         painter_->setCompositionMode(old);
         break;
     }
-    case TRopEffect::kKeep:
+    case RopEffect::kKeep:
         break;
-    case TRopEffect::kBrush:
-    case TRopEffect::kBitmap:
+    case RopEffect::kBrush:
+    case RopEffect::kBitmap:
         Fill(target, state_.brush);
         break;
     }
@@ -708,11 +708,11 @@ QPainterPath PathOf(const QRegion& region) {
 }
 } // namespace
 
-void TMetafileCanvas::FillRegion(const QRegion& logical, const TBrush& brush) {
+void MetafileCanvas::FillRegion(const QRegion& logical, const TBrush& brush) {
     Fill(ToTarget(PathOf(logical)), brush);
 }
 
-void TMetafileCanvas::FrameRegion(const QRegion& logical, const TBrush& brush, QSizeF frame) {
+void MetafileCanvas::FrameRegion(const QRegion& logical, const TBrush& brush, QSizeF frame) {
     QRegion inner;
     int fw = std::max(1, int(std::abs(frame.width()))),
         fh = std::max(1, int(std::abs(frame.height())));
@@ -721,14 +721,14 @@ void TMetafileCanvas::FrameRegion(const QRegion& logical, const TBrush& brush, Q
     FillRegion(logical - inner, brush);
 }
 
-void TMetafileCanvas::FillDeviceRegion(const QRegion& device, const TBrush& brush) {
+void MetafileCanvas::FillDeviceRegion(const QRegion& device, const TBrush& brush) {
     Fill(deviceToTarget_.map(PathOf(device)), brush);
 }
 
 // ---------------------------------------------------------------------------------- text
 
-void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::vector<double>& dx,
-                           int options, const std::optional<QRectF>& rect) {
+void MetafileCanvas::Text(QPointF reference, const QString& text, const std::vector<double>& dx,
+                          int options, const std::optional<QRectF>& rect) {
     if (rect && (options & kEtoOpaque)) {
         QPainterPath p;
         p.addRect(rect->normalized());
@@ -741,7 +741,7 @@ void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::ve
     if (text.isEmpty() || (options & kEtoGlyphIndex))
         return;
     bool updateCp = state_.textAlign & kTaUpdateCp;
-    std::optional<TTextLayout> layout = LayOutText(
+    std::optional<TextLayout> layout = LayOutText(
         {text, state_.font, state_.textAlign, updateCp ? state_.current : reference, dx, full_});
     if (!layout)
         return;
@@ -754,8 +754,8 @@ void TMetafileCanvas::Text(QPointF reference, const QString& text, const std::ve
     DrawText(*layout, options, rect);
 }
 
-void TMetafileCanvas::DrawText(const TTextLayout& layout, int options,
-                               const std::optional<QRectF>& rect) {
+void MetafileCanvas::DrawText(const TextLayout& layout, int options,
+                              const std::optional<QRectF>& rect) {
     painter_->save();
     if (rect && (options & kEtoClipped)) {
         QPainterPath clip;
@@ -767,16 +767,16 @@ void TMetafileCanvas::DrawText(const TTextLayout& layout, int options,
         painter_->fillRect(layout.cell, state_.bkColor);
     painter_->setFont(layout.font);
     painter_->setPen(state_.textColor);
-    for (const TGlyphRun& run : layout.runs)
+    for (const GlyphRun& run : layout.runs)
         painter_->drawText(run.at, run.text);
     painter_->restore();
 }
 
 // ---------------------------------------------------------------------------------- bitmaps
 
-void TMetafileCanvas::StretchImage(QRectF dest, const QImage& image, std::uint32_t rop) {
-    TRasterOp op = RasterOpFor(rop);
-    if (image.isNull() || op.effect == TRopEffect::kKeep)
+void MetafileCanvas::StretchImage(QRectF dest, const QImage& image, std::uint32_t rop) {
+    RasterOp op = RasterOpFor(rop);
+    if (image.isNull() || op.effect == RopEffect::kKeep)
         return;
     QPainterPath p;
     p.addRect(dest.normalized());
@@ -788,7 +788,7 @@ void TMetafileCanvas::StretchImage(QRectF dest, const QImage& image, std::uint32
         return;
     }
     // An operation that takes no bitmap paints as a pattern record does.
-    if (op.effect != TRopEffect::kBitmap) {
+    if (op.effect != RopEffect::kBitmap) {
         PatBlt(dest, rop);
         return;
     }
@@ -796,8 +796,8 @@ void TMetafileCanvas::StretchImage(QRectF dest, const QImage& image, std::uint32
 }
 
 // `image` stretched onto `dest` (logical), whose pixels on the target are `box`.
-void TMetafileCanvas::DrawImage(QRectF dest, const QRectF& box, const QImage& image,
-                                const TRasterOp& op) {
+void MetafileCanvas::DrawImage(QRectF dest, const QRectF& box, const QImage& image,
+                               const RasterOp& op) {
     bool mirrorX = dest.width() < 0, mirrorY = dest.height() < 0;
     // The mapping may mirror too.
     if (full_.m11() < 0)
@@ -827,38 +827,38 @@ void TMetafileCanvas::DrawImage(QRectF dest, const QRectF& box, const QImage& im
 
 // ---------------------------------------------------------------------------------- paths
 
-void TMetafileCanvas::BeginPath() {
+void MetafileCanvas::BeginPath() {
     path_ = QPainterPath();
     pathOpen_ = true;
     figureOpen_ = false;
 }
 
-void TMetafileCanvas::AbortPath() {
+void MetafileCanvas::AbortPath() {
     path_ = QPainterPath();
     pathOpen_ = figureOpen_ = false;
 }
 
-void TMetafileCanvas::CloseFigure() {
+void MetafileCanvas::CloseFigure() {
     if (pathOpen_ && !path_.isEmpty()) {
         path_.closeSubpath();
         figureOpen_ = false;
     }
 }
 
-void TMetafileCanvas::FillPath() {
+void MetafileCanvas::FillPath() {
     QPainterPath p = path_;
     p.setFillRule(FillRule());
     AbortPath();
     Fill(p, state_.brush);
 }
 
-void TMetafileCanvas::StrokePath() {
+void MetafileCanvas::StrokePath() {
     QPainterPath p = path_;
     AbortPath();
     Stroke(p);
 }
 
-void TMetafileCanvas::StrokeAndFillPath() {
+void MetafileCanvas::StrokeAndFillPath() {
     QPainterPath p = path_;
     p.setFillRule(FillRule());
     AbortPath();
@@ -866,14 +866,14 @@ void TMetafileCanvas::StrokeAndFillPath() {
     Stroke(p);
 }
 
-void TMetafileCanvas::FlattenPath() {
+void MetafileCanvas::FlattenPath() {
     QPainterPath flat;
     for (const QPolygonF& poly : path_.toSubpathPolygons())
         flat.addPolygon(poly);
     path_ = flat;
 }
 
-void TMetafileCanvas::WidenPath() {
+void MetafileCanvas::WidenPath() {
     QPainterPathStroker stroker(MakePen());
     if (stroker.width() < 1)
         stroker.setWidth(1);

@@ -77,7 +77,7 @@ struct TFont {
     QString face;
 };
 
-struct TDcState {
+struct DcState {
     int mapMode = kMmText;
     QPointF windowOrg{0, 0};
     QPointF windowExt{1, 1};
@@ -98,16 +98,16 @@ struct TDcState {
     std::optional<QRegion> clip; // target pixels; none: the whole target rectangle
 };
 
-struct TTextLayout;
+struct TextLayout;
 
-class TMetafileCanvas {
+class MetafileCanvas {
 public:
     // `painter` may be null: then nothing is drawn and Bounds() collects the device-unit box
     // of everything that would have been. `deviceUnitsPerMm` sizes the metric mapping modes.
-    TMetafileCanvas(QPainter* painter, const QTransform& deviceToTarget, const QRect& targetRect,
-                    QPointF deviceUnitsPerMm);
+    MetafileCanvas(QPainter* painter, const QTransform& deviceToTarget, const QRect& targetRect,
+                   QPointF deviceUnitsPerMm);
 
-    TDcState& State() { return state_; }
+    DcState& State() { return state_; }
     const QRectF& Bounds() const { return bounds_; }
 
     // Mapping. Call MappingChanged() after changing mapping fields of State() directly.
@@ -189,8 +189,8 @@ private:
     void Fill(const QPainterPath& target, const TBrush& brush);
     void Stroke(const QPainterPath& target);
     QPen MakePen() const;
-    void DrawText(const TTextLayout& layout, int options, const std::optional<QRectF>& rect);
-    void DrawImage(QRectF dest, const QRectF& box, const QImage& image, const TRasterOp& op);
+    void DrawText(const TextLayout& layout, int options, const std::optional<QRectF>& rect);
+    void DrawImage(QRectF dest, const QRectF& box, const QImage& image, const RasterOp& op);
     QRegion ClipOrDefault() const;
     void ApplyClip();
     void CombineClip(const QRegion& region, int mode);
@@ -204,8 +204,8 @@ private:
     QTransform deviceToTarget_;
     QRect targetRect_;
     QPointF unitsPerMm_;
-    TDcState state_;
-    std::vector<TDcState> saved_;
+    DcState state_;
+    std::vector<DcState> saved_;
     QTransform page_;
     QTransform full_;
     QRectF bounds_;

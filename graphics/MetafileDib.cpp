@@ -11,7 +11,7 @@ constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::int64_t kMaxPixels = 1 << 25;
 
-struct TDibHeader {
+struct DibHeader {
     std::uint32_t headerSize = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -22,7 +22,7 @@ struct TDibHeader {
     bool core = false;
 };
 
-bool ReadHeader(TMetafileReader& r, TDibHeader& h) {
+bool ReadHeader(MetafileReader& r, DibHeader& h) {
     h.headerSize = r.U32();
     if (h.headerSize == 12) {
         h.core = true;
@@ -50,7 +50,7 @@ bool ReadHeader(TMetafileReader& r, TDibHeader& h) {
     return r.Ok();
 }
 
-int TableEntries(const TDibHeader& h) {
+int TableEntries(const DibHeader& h) {
     if (h.bitCount <= 8) {
         int full = 1 << h.bitCount;
         if (h.colorsUsed == 0 || h.colorsUsed > std::uint32_t(full))
@@ -61,7 +61,7 @@ int TableEntries(const TDibHeader& h) {
     return h.colorsUsed > 256 ? 0 : int(h.colorsUsed);
 }
 
-std::size_t TableBytes(const TDibHeader& h, bool paletteIndices) {
+std::size_t TableBytes(const DibHeader& h, bool paletteIndices) {
     std::size_t entrySize = paletteIndices ? 2 : (h.core ? 3 : 4);
     std::size_t masks = (!h.core && h.headerSize == 40 && h.compression == kBiBitfields) ? 12 : 0;
     return masks + std::size_t(TableEntries(h)) * entrySize;
@@ -86,7 +86,7 @@ int Expand(std::uint32_t value, std::uint32_t mask) {
 
 // How the pixels of a bitmap are stored: depth, channel masks of 16 and 32-bit pixels, the
 // colour table of 8 bits and less, and whether the fourth byte of 32-bit pixels is alpha.
-struct TPixelFormat {
+struct PixelFormat {
     int bpp = 0;
     std::uint32_t masks[3] = {0, 0, 0};
     std::vector<QRgb> table;
@@ -95,7 +95,7 @@ struct TPixelFormat {
 
 // The channel masks: read after a BITMAPINFOHEADER, part of longer headers, or the defaults
 // of 16-bit (5-5-5) and 32-bit pixels.
-void ReadMasks(TMetafileReader& r, const TDibHeader& h, bool bitfields, TPixelFormat& f) {
+void ReadMasks(MetafileReader& r, const DibHeader& h, bool bitfields, PixelFormat& f) {
     if (bitfields) {
         if (h.headerSize == 40) {
             for (auto& m : f.masks)
@@ -117,7 +117,7 @@ void ReadMasks(TMetafileReader& r, const TDibHeader& h, bool bitfields, TPixelFo
 
 // The colour table of a bitmap of 8 bits or less, filled up with black to its full size;
 // with `paletteIndices` its entries are palette indices, drawn as grey levels.
-std::vector<QRgb> ReadColorTable(TMetafileReader& r, const TDibHeader& h, bool paletteIndices) {
+std::vector<QRgb> ReadColorTable(MetafileReader& r, const DibHeader& h, bool paletteIndices) {
     std::vector<QRgb> table;
     int entries = TableEntries(h);
     for (int i = 0; i < entries; ++i) {
@@ -135,7 +135,7 @@ std::vector<QRgb> ReadColorTable(TMetafileReader& r, const TDibHeader& h, bool p
     return table;
 }
 
-QRgb PixelAt(const std::uint8_t* row, std::int64_t x, const TPixelFormat& f) {
+QRgb PixelAt(const std::uint8_t* row, std::int64_t x, const PixelFormat& f) {
     switch (f.bpp) {
     case 1:
         return f.table[(row[x >> 3] >> (7 - (x & 7))) & 1];
@@ -165,8 +165,8 @@ QRgb PixelAt(const std::uint8_t* row, std::int64_t x, const TPixelFormat& f) {
 
 std::size_t MetafileDibInfoSize(const std::uint8_t* info, std::size_t available,
                                 bool paletteIndices) {
-    TMetafileReader r(info, available);
-    TDibHeader h;
+    MetafileReader r(info, available);
+    DibHeader h;
     if (!ReadHeader(r, h))
         return 0;
     std::size_t size = h.headerSize + TableBytes(h, paletteIndices);
@@ -176,8 +176,8 @@ std::size_t MetafileDibInfoSize(const std::uint8_t* info, std::size_t available,
 QImage DecodeMetafileDib(const std::uint8_t* info, std::size_t infoSize, const std::uint8_t* bits,
                          std::size_t bitsSize, bool paletteIndices, bool* bottomUp,
                          bool premultipliedAlpha) {
-    TMetafileReader r(info, infoSize);
-    TDibHeader h;
+    MetafileReader r(info, infoSize);
+    DibHeader h;
     if (!ReadHeader(r, h))
         return {};
     bool rowsBottomUp = h.height > 0;
@@ -185,7 +185,7 @@ QImage DecodeMetafileDib(const std::uint8_t* info, std::size_t infoSize, const s
     std::int64_t height = h.height < 0 ? -std::int64_t(h.height) : h.height;
     if (width <= 0 || height <= 0 || width * height > kMaxPixels)
         return {};
-    TPixelFormat f;
+    PixelFormat f;
     f.bpp = h.bitCount;
     if (f.bpp != 1 && f.bpp != 4 && f.bpp != 8 && f.bpp != 16 && f.bpp != 24 && f.bpp != 32)
         return {};

@@ -8,32 +8,32 @@
 
 namespace mf {
 
-int ReadInt(TMetafileReader& r, TWidth width) {
-    return width == TWidth::k32 ? r.I32() : r.I16();
+int ReadInt(MetafileReader& r, FieldWidth width) {
+    return width == FieldWidth::k32 ? r.I32() : r.I16();
 }
 
-std::uint32_t ReadUnsigned(TMetafileReader& r, TWidth width) {
-    return width == TWidth::k32 ? r.U32() : r.U16();
+std::uint32_t ReadUnsigned(MetafileReader& r, FieldWidth width) {
+    return width == FieldWidth::k32 ? r.U32() : r.U16();
 }
 
-QPointF ReadPoint(TMetafileReader& r, TParamFormat format) {
+QPointF ReadPoint(MetafileReader& r, ParamFormat format) {
     auto [x, y] = ReadParams<2>(r, format);
     return QPointF(x, y);
 }
 
-QRectF ReadRect(TMetafileReader& r, TParamFormat format) {
+QRectF ReadRect(MetafileReader& r, ParamFormat format) {
     auto [left, top, right, bottom] = ReadParams<4>(r, format);
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-TArcParams ReadArc(TMetafileReader& r, TParamFormat format) {
+ArcParams ReadArc(MetafileReader& r, ParamFormat format) {
     auto [left, top, right, bottom, xStart, yStart, xEnd, yEnd] = ReadParams<8>(r, format);
     return {QRectF(QPointF(left, top), QPointF(right, bottom)), QPointF(xStart, yStart),
             QPointF(xEnd, yEnd)};
 }
 
-bool ReadPoints(TMetafileReader& r, std::size_t count, TWidth width, QPolygonF& out) {
-    std::size_t pointBytes = width == TWidth::k32 ? 8 : 4;
+bool ReadPoints(MetafileReader& r, std::size_t count, FieldWidth width, QPolygonF& out) {
+    std::size_t pointBytes = width == FieldWidth::k32 ? 8 : 4;
     if (count > r.Remaining() / pointBytes)
         return false;
     out.reserve(qsizetype(count));
@@ -57,7 +57,7 @@ TPen LogicalPen(std::uint32_t style, double width, const QColor& color) {
     return pen;
 }
 
-TPen ReadLogicalPen(TMetafileReader& r, TWidth width) {
+TPen ReadLogicalPen(MetafileReader& r, FieldWidth width) {
     std::uint32_t style = ReadUnsigned(r, width);
     double penWidth = std::abs(double(ReadInt(r, width)));
     ReadInt(r, width); // the width point's y, which pens do not use
@@ -65,7 +65,7 @@ TPen ReadLogicalPen(TMetafileReader& r, TWidth width) {
     return LogicalPen(style, penWidth, color);
 }
 
-TBrush ReadLogicalBrush(TMetafileReader& r, TWidth width) {
+TBrush ReadLogicalBrush(MetafileReader& r, FieldWidth width) {
     TBrush brush;
     brush.style = int(ReadUnsigned(r, width));
     brush.color = ColorRef(r.U32());
@@ -87,7 +87,7 @@ TBrush PatternBrush(const QImage& pattern) {
     return brush;
 }
 
-TFont ReadFontFields(TMetafileReader& r, TWidth width) {
+TFont ReadFontFields(MetafileReader& r, FieldWidth width) {
     TFont font;
     font.height = ReadInt(r, width);
     font.width = std::abs(double(ReadInt(r, width)));

@@ -19,23 +19,23 @@
 namespace mf {
 
 // The width of a format's values.
-enum class TWidth { k16, k32 };
+enum class FieldWidth { k16, k32 };
 
 // How a format stores the parameters of a drawing call.
-struct TParamFormat {
-    TWidth width;
+struct ParamFormat {
+    FieldWidth width;
     bool lastFirst; // stored from the last parameter to the first
 };
 
-inline constexpr TParamFormat kWmfParams{TWidth::k16, true};
-inline constexpr TParamFormat kEmfParams{TWidth::k32, false};
+inline constexpr ParamFormat kWmfParams{FieldWidth::k16, true};
+inline constexpr ParamFormat kEmfParams{FieldWidth::k32, false};
 
 // One signed or unsigned value of the given width.
-int ReadInt(TMetafileReader& r, TWidth width);
-std::uint32_t ReadUnsigned(TMetafileReader& r, TWidth width);
+int ReadInt(MetafileReader& r, FieldWidth width);
+std::uint32_t ReadUnsigned(MetafileReader& r, FieldWidth width);
 
 // `N` signed parameters, returned in the order the drawing call takes them.
-template <std::size_t N> std::array<double, N> ReadParams(TMetafileReader& r, TParamFormat format) {
+template <std::size_t N> std::array<double, N> ReadParams(MetafileReader& r, ParamFormat format) {
     std::array<double, N> values{};
     for (std::size_t i = 0; i < N; ++i)
         values[format.lastFirst ? N - 1 - i : i] = ReadInt(r, format.width);
@@ -43,21 +43,21 @@ template <std::size_t N> std::array<double, N> ReadParams(TMetafileReader& r, TP
 }
 
 // A point parameter (x, y), and a rectangle parameter (left, top, right, bottom).
-QPointF ReadPoint(TMetafileReader& r, TParamFormat format);
-QRectF ReadRect(TMetafileReader& r, TParamFormat format);
+QPointF ReadPoint(MetafileReader& r, ParamFormat format);
+QRectF ReadRect(MetafileReader& r, ParamFormat format);
 
 // The parameters of an arc, chord or pie: the ellipse's bounding box, then the points that
 // fix where it starts and ends.
-struct TArcParams {
+struct ArcParams {
     QRectF box;
     QPointF start;
     QPointF end;
 };
-TArcParams ReadArc(TMetafileReader& r, TParamFormat format);
+ArcParams ReadArc(MetafileReader& r, ParamFormat format);
 
 // `count` points stored as x, y pairs of the given width, appended to `out`. False, with
 // nothing read, when the record holds fewer.
-bool ReadPoints(TMetafileReader& r, std::size_t count, TWidth width, QPolygonF& out);
+bool ReadPoints(MetafileReader& r, std::size_t count, FieldWidth width, QPolygonF& out);
 
 // A pen from a logical pen's style bits, width (logical units, not negative) and colour: one
 // pixel wide when the width is at most 1, solid for an unknown style.
@@ -65,15 +65,15 @@ TPen LogicalPen(std::uint32_t style, double width, const QColor& color);
 
 // A logical pen (style, width as a point of which x counts, colour) and a logical brush (style,
 // colour, hatch) stored with values of the given width.
-TPen ReadLogicalPen(TMetafileReader& r, TWidth width);
-TBrush ReadLogicalBrush(TMetafileReader& r, TWidth width);
+TPen ReadLogicalPen(MetafileReader& r, FieldWidth width);
+TBrush ReadLogicalBrush(MetafileReader& r, FieldWidth width);
 
 // A brush that tiles `pattern`, or plain grey when the pattern could not be read.
 TBrush PatternBrush(const QImage& pattern);
 
 // A logical font's fields up to its face name (which the formats store differently). Height,
 // width, escapement, orientation and weight are values of the given width.
-TFont ReadFontFields(TMetafileReader& r, TWidth width);
+TFont ReadFontFields(MetafileReader& r, FieldWidth width);
 
 // The part of `image` a source rectangle names, with y counted from the bottom row when
 // `rowsFromBottom`; the signs of the width and height are ignored. A null image when nothing

@@ -4,7 +4,7 @@
 
 namespace mf {
 
-int TObjectTable::Add(TObject object) {
+int ObjectTable::Add(MetafileObject object) {
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i]) {
             slots_[i] = std::move(object);
@@ -14,26 +14,26 @@ int TObjectTable::Add(TObject object) {
     return -1;
 }
 
-bool TObjectTable::Put(std::size_t index, TObject object) {
+bool ObjectTable::Put(std::size_t index, MetafileObject object) {
     if (index >= slots_.size())
         return false;
     slots_[index] = std::move(object);
     return true;
 }
 
-const TObject* TObjectTable::Get(std::size_t index) const {
+const MetafileObject* ObjectTable::Get(std::size_t index) const {
     if (index >= slots_.size() || !slots_[index])
         return nullptr;
     return &*slots_[index];
 }
 
-void TObjectTable::Remove(std::size_t index) {
+void ObjectTable::Remove(std::size_t index) {
     if (index < slots_.size())
         slots_[index].reset();
 }
 
-void SelectInto(TMetafileCanvas& canvas, const TObject& object) {
-    TDcState& s = canvas.State();
+void SelectInto(MetafileCanvas& canvas, const MetafileObject& object) {
+    DcState& s = canvas.State();
     if (auto* pen = std::get_if<TPen>(&object))
         s.pen = *pen;
     else if (auto* brush = std::get_if<TBrush>(&object))

@@ -12,28 +12,28 @@
 
 namespace mf {
 
-struct TPlaceholder {};
-using TObject = std::variant<TPlaceholder, TPen, TBrush, TFont, QRegion>;
+struct Placeholder {};
+using MetafileObject = std::variant<Placeholder, TPen, TBrush, TFont, QRegion>;
 
 // A table of numbered slots. WMF puts a new object into the lowest free slot; EMF names the
 // slot itself. Slots past the table's size are refused.
-class TObjectTable {
+class ObjectTable {
 public:
-    explicit TObjectTable(std::size_t size) : slots_(size) {}
+    explicit ObjectTable(std::size_t size) : slots_(size) {}
 
     // WMF: the lowest free slot, or -1 when the table is full.
-    int Add(TObject object);
+    int Add(MetafileObject object);
     // EMF: the named slot, replacing what it held. False when out of range.
-    bool Put(std::size_t index, TObject object);
-    const TObject* Get(std::size_t index) const;
+    bool Put(std::size_t index, MetafileObject object);
+    const MetafileObject* Get(std::size_t index) const;
     void Remove(std::size_t index);
 
 private:
-    std::vector<std::optional<TObject>> slots_;
+    std::vector<std::optional<MetafileObject>> slots_;
 };
 
 // Makes `object` the canvas's pen, brush or font (a region becomes the clip region).
-void SelectInto(TMetafileCanvas& canvas, const TObject& object);
+void SelectInto(MetafileCanvas& canvas, const MetafileObject& object);
 
 // Decodes a text in the character set a font names (0 and 1 as Windows-1252).
 QString DecodeAnsi(const char* data, std::size_t size, int charSet);

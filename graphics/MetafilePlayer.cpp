@@ -2,12 +2,12 @@
 
 namespace mf {
 
-bool TRecordPlayer::SetPolyFillMode(TMetafileReader& r) {
+bool RecordPlayer::SetPolyFillMode(MetafileReader& r) {
     State().fillMode = ReadUnsigned(r, format_.width) == kWinding ? kWinding : kAlternate;
     return true;
 }
 
-bool TRecordPlayer::RoundRect(TMetafileReader& r) {
+bool RecordPlayer::RoundRect(MetafileReader& r) {
     auto [left, top, right, bottom, width, height] = ReadParams<6>(r, format_);
     if (!r.Ok())
         return false;
@@ -15,7 +15,7 @@ bool TRecordPlayer::RoundRect(TMetafileReader& r) {
     return true;
 }
 
-bool TRecordPlayer::SetPixel(TMetafileReader& r) {
+bool RecordPlayer::SetPixel(MetafileReader& r) {
     // The colour is the last parameter: a format that stores parameters last first has it
     // before the point.
     QPointF p;
@@ -31,17 +31,17 @@ bool TRecordPlayer::SetPixel(TMetafileReader& r) {
     return true;
 }
 
-bool TRecordPlayer::SaveDc(TMetafileReader&) {
+bool RecordPlayer::SaveDc(MetafileReader&) {
     canvas_.Save();
     return true;
 }
 
-bool TRecordPlayer::RestoreDc(TMetafileReader& r) {
+bool RecordPlayer::RestoreDc(MetafileReader& r) {
     canvas_.Restore(ReadInt(r, format_.width));
     return true;
 }
 
-bool TRecordPlayer::DeleteObject(TMetafileReader& r) {
+bool RecordPlayer::DeleteObject(MetafileReader& r) {
     objects_.Remove(ReadUnsigned(r, format_.width));
     return true;
 }

@@ -14,51 +14,51 @@
 
 namespace mf {
 
-class TRecordPlayer {
+class RecordPlayer {
 protected:
-    TRecordPlayer(TMetafileCanvas& canvas, std::size_t objects, TParamFormat format)
+    RecordPlayer(MetafileCanvas& canvas, std::size_t objects, ParamFormat format)
         : canvas_(canvas), objects_(objects), format_(format) {}
 
-    TMetafileCanvas& Canvas() { return canvas_; }
-    TDcState& State() { return canvas_.State(); }
-    TObjectTable& Objects() { return objects_; }
-    TParamFormat Format() const { return format_; }
+    MetafileCanvas& Canvas() { return canvas_; }
+    DcState& State() { return canvas_.State(); }
+    ObjectTable& Objects() { return objects_; }
+    ParamFormat Format() const { return format_; }
 
     // The object in slot `index` when it is a T, else null.
     template <typename T> const T* Object(std::size_t index) const {
-        const TObject* object = objects_.Get(index);
+        const MetafileObject* object = objects_.Get(index);
         return object ? std::get_if<T>(object) : nullptr;
     }
 
     // Records that set a number or a colour of the drawing state.
-    template <int TDcState::*Field> bool SetNumber(TMetafileReader& r) {
+    template <int DcState::*Field> bool SetNumber(MetafileReader& r) {
         State().*Field = int(ReadUnsigned(r, format_.width));
         return true;
     }
-    template <QColor TDcState::*Field> bool SetColor(TMetafileReader& r) {
+    template <QColor DcState::*Field> bool SetColor(MetafileReader& r) {
         State().*Field = ColorRef(r.U32());
         return true;
     }
-    bool SetPolyFillMode(TMetafileReader& r);
+    bool SetPolyFillMode(MetafileReader& r);
 
     // Records that hand the canvas one number, or nothing.
-    template <void (TMetafileCanvas::*Call)(int)> bool NumberRecord(TMetafileReader& r) {
+    template <void (MetafileCanvas::*Call)(int)> bool NumberRecord(MetafileReader& r) {
         (canvas_.*Call)(int(ReadUnsigned(r, format_.width)));
         return true;
     }
-    template <void (TMetafileCanvas::*Call)()> bool EmptyRecord(TMetafileReader&) {
+    template <void (MetafileCanvas::*Call)()> bool EmptyRecord(MetafileReader&) {
         (canvas_.*Call)();
         return true;
     }
 
     // A point of the mapping, taken as read even from a record too short to hold it.
-    template <void (TMetafileCanvas::*Set)(QPointF)> bool PointSetting(TMetafileReader& r) {
+    template <void (MetafileCanvas::*Set)(QPointF)> bool PointSetting(MetafileReader& r) {
         (canvas_.*Set)(ReadPoint(r, format_));
         return true;
     }
 
     // A point to draw to or move to; a record too short to hold it does nothing.
-    template <void (TMetafileCanvas::*Draw)(QPointF)> bool PointRecord(TMetafileReader& r) {
+    template <void (MetafileCanvas::*Draw)(QPointF)> bool PointRecord(MetafileReader& r) {
         QPointF p = ReadPoint(r, format_);
         if (r.Ok())
             (canvas_.*Draw)(p);
@@ -67,40 +67,40 @@ protected:
 
     // Records of a rectangle, of an arc and of scale factors. These and the ones below stop
     // playback when the record is too short for its parameters.
-    template <void (TMetafileCanvas::*Draw)(QRectF)> bool RectRecord(TMetafileReader& r) {
+    template <void (MetafileCanvas::*Draw)(QRectF)> bool RectRecord(MetafileReader& r) {
         QRectF rect = ReadRect(r, format_);
         if (!r.Ok())
             return false;
         (canvas_.*Draw)(rect);
         return true;
     }
-    template <void (TMetafileCanvas::*Draw)(QRectF, QPointF, QPointF)>
-    bool ArcRecord(TMetafileReader& r) {
-        TArcParams arc = ReadArc(r, format_);
+    template <void (MetafileCanvas::*Draw)(QRectF, QPointF, QPointF)>
+    bool ArcRecord(MetafileReader& r) {
+        ArcParams arc = ReadArc(r, format_);
         if (!r.Ok())
             return false;
         (canvas_.*Draw)(arc.box, arc.start, arc.end);
         return true;
     }
-    template <void (TMetafileCanvas::*Scale)(double, double, double, double)>
-    bool ScaleExtent(TMetafileReader& r) {
+    template <void (MetafileCanvas::*Scale)(double, double, double, double)>
+    bool ScaleExtent(MetafileReader& r) {
         auto [xNum, xDen, yNum, yDen] = ReadParams<4>(r, format_);
         if (!r.Ok())
             return false;
         (canvas_.*Scale)(xNum, xDen, yNum, yDen);
         return true;
     }
-    bool RoundRect(TMetafileReader& r);
-    bool SetPixel(TMetafileReader& r);
+    bool RoundRect(MetafileReader& r);
+    bool SetPixel(MetafileReader& r);
 
-    bool SaveDc(TMetafileReader& r);
-    bool RestoreDc(TMetafileReader& r);
-    bool DeleteObject(TMetafileReader& r);
+    bool SaveDc(MetafileReader& r);
+    bool RestoreDc(MetafileReader& r);
+    bool DeleteObject(MetafileReader& r);
 
 private:
-    TMetafileCanvas& canvas_;
-    TObjectTable objects_;
-    TParamFormat format_;
+    MetafileCanvas& canvas_;
+    ObjectTable objects_;
+    ParamFormat format_;
 };
 
 } // namespace mf

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-class TMetafileReader {
+class MetafileReader {
 public:
-    TMetafileReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    MetafileReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
     bool Ok() const { return ok_; }
     std::size_t Position() const { return pos_; }

@@ -12,15 +12,15 @@
 
 namespace mf {
 
-template <typename Player> struct TRecordRow {
+template <typename Player> struct RecordRow {
     std::uint32_t type;
-    bool (Player::*play)(TMetafileReader& r);
+    bool (Player::*play)(MetafileReader& r);
 };
 
-template <typename Player, std::size_t N> class TRecordTable {
+template <typename Player, std::size_t N> class RecordTable {
 public:
     // Sorts the rows by type; a type with two rows does not compile.
-    consteval explicit TRecordTable(std::array<TRecordRow<Player>, N> rows) : rows_(rows) {
+    consteval explicit RecordTable(std::array<RecordRow<Player>, N> rows) : rows_(rows) {
         std::sort(rows_.begin(), rows_.end(), ByType);
         for (std::size_t i = 1; i < N; ++i) {
             if (rows_[i - 1].type == rows_[i].type)
@@ -29,18 +29,18 @@ public:
     }
 
     // The row of `type`, or null for a record the player passes over.
-    constexpr const TRecordRow<Player>* Find(std::uint32_t type) const {
+    constexpr const RecordRow<Player>* Find(std::uint32_t type) const {
         auto row =
-            std::lower_bound(rows_.begin(), rows_.end(), TRecordRow<Player>{type, nullptr}, ByType);
+            std::lower_bound(rows_.begin(), rows_.end(), RecordRow<Player>{type, nullptr}, ByType);
         return row != rows_.end() && row->type == type ? &*row : nullptr;
     }
 
 private:
-    static constexpr bool ByType(const TRecordRow<Player>& a, const TRecordRow<Player>& b) {
+    static constexpr bool ByType(const RecordRow<Player>& a, const RecordRow<Player>& b) {
         return a.type < b.type;
     }
 
-    std::array<TRecordRow<Player>, N> rows_;
+    std::array<RecordRow<Player>, N> rows_;
 };
 
 } // namespace mf

@@ -86,7 +86,7 @@ double Stretch(const TFont& f, double height, double xs, double ys, const QFontM
 
 // The text's advance, in the text's units; with the record's advances (`unit` text units a
 // logical unit), also each character's offset along the baseline.
-double Advance(const TTextRequest& q, double unit, const QFontMetricsF& metrics,
+double Advance(const TextRequest& q, double unit, const QFontMetricsF& metrics,
                std::vector<double>& positions) {
     if (q.dx.empty())
         return metrics.horizontalAdvance(q.text);
@@ -116,11 +116,11 @@ QPointF AlignedStart(int align, double advance, const QFontMetricsF& metrics) {
     return QPointF(x, y);
 }
 
-std::vector<TGlyphRun> Runs(const QString& text, const std::vector<double>& positions,
-                            QPointF start) {
+std::vector<GlyphRun> Runs(const QString& text, const std::vector<double>& positions,
+                           QPointF start) {
     if (positions.empty())
         return {{start, text}};
-    std::vector<TGlyphRun> runs;
+    std::vector<GlyphRun> runs;
     for (qsizetype i = 0; i < text.size(); ++i) {
         QPointF at(start.x() + positions[std::size_t(i)], start.y());
         // A character outside the basic plane: two code units, drawn as one.
@@ -136,7 +136,7 @@ std::vector<TGlyphRun> Runs(const QString& text, const std::vector<double>& posi
 
 } // namespace
 
-std::optional<TTextLayout> LayOutText(const TTextRequest& q) {
+std::optional<TextLayout> LayOutText(const TextRequest& q) {
     const QTransform& t = q.logicalToTarget;
     // Scales of the logical axes on the target, and the direction of the logical x axis.
     double xs = std::hypot(t.m11(), t.m12());
@@ -145,7 +145,7 @@ std::optional<TTextLayout> LayOutText(const TTextRequest& q) {
         return std::nullopt;
     double axisAngle = std::atan2(t.m12(), std::abs(t.m11())) * 180 / kPi;
 
-    TTextLayout layout;
+    TextLayout layout;
     layout.font = UnsizedFont(q.font);
     double height = q.font.height == 0 ? kDefaultPixels / ys : std::abs(double(q.font.height));
     std::optional<int> pixels = PixelSize(q.font, layout.font, height, ys);

@@ -17,7 +17,7 @@
 namespace mf {
 
 // What a text record asks for.
-struct TTextRequest {
+struct TextRequest {
     QString text;
     TFont font;
     int align = 0;              // kTaRight, kTaCenter, kTaBottom, kTaBaseline (kTaUpdateCp aside)
@@ -27,7 +27,7 @@ struct TTextRequest {
 };
 
 // A piece of the text and the point on the baseline where it starts.
-struct TGlyphRun {
+struct GlyphRun {
     QPointF at;
     QString text;
 };
@@ -35,16 +35,16 @@ struct TGlyphRun {
 // Where the text goes. Runs and cell are in the text's own units: pixels of the font along the
 // baseline (x) and across it (y, downwards), with the reference point at the origin;
 // `toTarget` turns them and maps them onto the target.
-struct TTextLayout {
+struct TextLayout {
     QFont font;
     QTransform toTarget;
-    std::vector<TGlyphRun> runs; // the whole text, or each character at its advance
-    QRectF cell;                 // from the ascent to the descent over the text's advance
-    QPointF next;                // where the current position goes after the text (logical)
+    std::vector<GlyphRun> runs; // the whole text, or each character at its advance
+    QRectF cell;                // from the ascent to the descent over the text's advance
+    QPointF next;               // where the current position goes after the text (logical)
 };
 
 // Nullopt when the text cannot be drawn: a mapping that flattens an axis, a font under half
 // a pixel or over 4096 pixels, a reference point far off any target.
-std::optional<TTextLayout> LayOutText(const TTextRequest& request);
+std::optional<TextLayout> LayOutText(const TextRequest& request);
 
 } // namespace mf

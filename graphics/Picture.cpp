@@ -41,7 +41,7 @@ void TPicture::LoadFromFile(const std::string& path) {
 
 void TPicture::OpenFile(const std::string& path) {
     std::unique_ptr<TGraphic> graphic = NewGraphicFor(path);
-    graphic->OpenFrom(std::make_shared<const TPictureFile>(path));
+    graphic->OpenFrom(std::make_shared<const PictureFile>(path));
     graphic_ = std::move(graphic);
 }
 

@@ -71,7 +71,7 @@ void ReadToEnd(int fd, const std::string& path, std::vector<std::uint8_t>& bytes
 
 } // namespace
 
-TPictureFile::TPictureFile(const std::string& path) : path_(path) {
+PictureFile::PictureFile(const std::string& path) : path_(path) {
     // A named pipe is opened without waiting for a writer, then refused like a device.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd_ < 0)
@@ -86,18 +86,18 @@ TPictureFile::TPictureFile(const std::string& path) : path_(path) {
     }
 }
 
-TPictureFile::~TPictureFile() {
+PictureFile::~PictureFile() {
     ::close(fd_);
 }
 
-std::vector<std::uint8_t> TPictureFile::ReadAll() const {
+std::vector<std::uint8_t> PictureFile::ReadAll() const {
     // One byte more than the size, to see the end without another round.
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size_) + 1);
     ReadToEnd(fd_, path_, bytes);
     return bytes;
 }
 
-std::size_t TPictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) const {
+std::size_t PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) const {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got =
@@ -114,5 +114,5 @@ std::size_t TPictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::s
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    return TPictureFile(path).ReadAll();
+    return PictureFile(path).ReadAll();
 }

@@ -11,15 +11,15 @@
 // and its headers.
 inline constexpr std::size_t kMaxPictureFileSize = (std::size_t{1} << 30) + (std::size_t{1} << 20);
 
-class TPictureFile {
+class PictureFile {
 public:
     // Opens the file without reading it. Throws EFOpenError when it cannot be opened or is not
     // a regular file (a named pipe, a device, a folder), EInvalidGraphic when it is longer than
     // kMaxPictureFileSize.
-    explicit TPictureFile(const std::string& path);
-    ~TPictureFile();
-    TPictureFile(const TPictureFile&) = delete;
-    TPictureFile& operator=(const TPictureFile&) = delete;
+    explicit PictureFile(const std::string& path);
+    ~PictureFile();
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
 
     const std::string& Path() const { return path_; }
     int Descriptor() const { return fd_; }
@@ -40,5 +40,5 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// Reads a whole picture file: TPictureFile(path).ReadAll(), with its failures.
+// Reads a whole picture file: PictureFile(path).ReadAll(), with its failures.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);

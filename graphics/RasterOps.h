@@ -11,7 +11,7 @@
 namespace mf {
 
 // Operation codes as the records store them.
-enum RasterOp : std::uint32_t {
+enum RasterOpCode : std::uint32_t {
     kBlackness = 0x00000042,
     kNotSrcCopy = 0x00330008,
     kSrcErase = 0x00440328,
@@ -28,7 +28,7 @@ enum RasterOp : std::uint32_t {
 };
 
 // What an operation does to the target.
-enum class TRopEffect {
+enum class RopEffect {
     kKeep,     // leaves it as it is
     kBlack,    // paints it black
     kWhite,    // paints it white
@@ -38,36 +38,36 @@ enum class TRopEffect {
     kBitmap,   // combines a bitmap with it by `mode`; without a bitmap, paints with the brush
 };
 
-struct TRasterOp {
+struct RasterOp {
     std::uint32_t code;
-    TRopEffect effect;
+    RopEffect effect;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     bool invertBitmap = false; // the bitmap's colours are inverted before it is drawn
 };
 
-inline constexpr TRasterOp kRasterOps[] = {
-    {kBlackness, TRopEffect::kBlack},
-    {kNotSrcCopy, TRopEffect::kBitmap, QPainter::CompositionMode_SourceOver, true},
-    {kSrcErase, TRopEffect::kBitmap, QPainter::RasterOp_SourceAndNotDestination},
-    {kDstInvert, TRopEffect::kInvert},
-    {kPatInvert, TRopEffect::kBrushXor},
-    {kSrcInvert, TRopEffect::kBitmap, QPainter::RasterOp_SourceXorDestination},
-    {kSrcAnd, TRopEffect::kBitmap, QPainter::RasterOp_SourceAndDestination},
-    {kDstCopy, TRopEffect::kKeep},
-    {kMergePaint, TRopEffect::kBitmap, QPainter::RasterOp_NotSourceOrDestination},
-    {kSrcCopy, TRopEffect::kBitmap},
-    {kSrcPaint, TRopEffect::kBitmap, QPainter::RasterOp_SourceOrDestination},
-    {kPatCopy, TRopEffect::kBrush},
-    {kWhiteness, TRopEffect::kWhite},
+inline constexpr RasterOp kRasterOps[] = {
+    {kBlackness, RopEffect::kBlack},
+    {kNotSrcCopy, RopEffect::kBitmap, QPainter::CompositionMode_SourceOver, true},
+    {kSrcErase, RopEffect::kBitmap, QPainter::RasterOp_SourceAndNotDestination},
+    {kDstInvert, RopEffect::kInvert},
+    {kPatInvert, RopEffect::kBrushXor},
+    {kSrcInvert, RopEffect::kBitmap, QPainter::RasterOp_SourceXorDestination},
+    {kSrcAnd, RopEffect::kBitmap, QPainter::RasterOp_SourceAndDestination},
+    {kDstCopy, RopEffect::kKeep},
+    {kMergePaint, RopEffect::kBitmap, QPainter::RasterOp_NotSourceOrDestination},
+    {kSrcCopy, RopEffect::kBitmap},
+    {kSrcPaint, RopEffect::kBitmap, QPainter::RasterOp_SourceOrDestination},
+    {kPatCopy, RopEffect::kBrush},
+    {kWhiteness, RopEffect::kWhite},
 };
 
 // The row of `code`; for an operation not in the table, one that draws the bitmap.
-inline TRasterOp RasterOpFor(std::uint32_t code) {
-    for (const TRasterOp& op : kRasterOps) {
+inline RasterOp RasterOpFor(std::uint32_t code) {
+    for (const RasterOp& op : kRasterOps) {
         if (op.code == code)
             return op;
     }
-    return {code, TRopEffect::kBitmap};
+    return {code, RopEffect::kBitmap};
 }
 
 } // namespace mf

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <stdexcept>
 
-TBandedRows::TBandedRows(QSize size, int bandRows, Full full)
+BandedRows::BandedRows(QSize size, int bandRows, Full full)
     : size_(size), band_(size.width(), std::clamp(bandRows, 2, std::max(2, size.height())),
                          QImage::Format_RGB32),
       full_(std::move(full)) {
     band_.fill(Qt::black);
 }
 
-QRgb* TBandedRows::Row(int y) noexcept {
+QRgb* BandedRows::Row(int y) noexcept {
     if (y < top_ || y >= size_.height()) {
         if (!failure_)
             failure_ = std::make_exception_ptr(
@@ -22,7 +22,7 @@ QRgb* TBandedRows::Row(int y) noexcept {
     return reinterpret_cast<QRgb*>(band_.scanLine(y - top_));
 }
 
-void TBandedRows::Finish() {
+void BandedRows::Finish() {
     while (top_ < size_.height())
         PassOn(std::min(band_.height(), size_.height() - top_));
     if (failure_)
@@ -31,7 +31,7 @@ void TBandedRows::Finish() {
 
 // The memory is not cleared: the drawing may still read the row it was handed last, which is
 // the previous band's last row, while it writes the new band's first.
-void TBandedRows::PassOn(int rows) noexcept {
+void BandedRows::PassOn(int rows) noexcept {
     if (!failure_) {
         try {
             full_(top_, band_, rows);

@@ -10,9 +10,9 @@
 #include <exception>
 #include <functional>
 
-class TRowTarget {
+class RowTarget {
 public:
-    virtual ~TRowTarget() = default;
+    virtual ~RowTarget() = default;
     // The whole target's size; drawing is clipped to it.
     virtual QSize Size() const = 0;
     // Row `y` (0 .. height - 1) as 32-bit pixels, to be written. A drawing asks for rows in
@@ -22,9 +22,9 @@ public:
 };
 
 // The rows of an image of 32-bit pixels (RGB32, ARGB32 or ARGB32_Premultiplied), in any order.
-class TImageRows final : public TRowTarget {
+class ImageRows final : public RowTarget {
 public:
-    explicit TImageRows(QImage& image) : image_(image) {}
+    explicit ImageRows(QImage& image) : image_(image) {}
     QSize Size() const override { return image_.size(); }
     QRgb* Row(int y) noexcept override { return reinterpret_cast<QRgb*>(image_.scanLine(y)); }
 
@@ -37,12 +37,12 @@ private:
 // the next band there; Finish passes on the last one. The band's memory is used again for each
 // band: a row never asked for holds what the memory held (black in the first band). A failure
 // of `full` stops the passing on, and Finish throws it.
-class TBandedRows final : public TRowTarget {
+class BandedRows final : public RowTarget {
 public:
     using Full = std::function<void(int top, const QImage& band, int rows)>;
 
     // `bandRows` is at least 2.
-    TBandedRows(QSize size, int bandRows, Full full);
+    BandedRows(QSize size, int bandRows, Full full);
     QSize Size() const override { return size_; }
     QRgb* Row(int y) noexcept override;
     // Passes on every row not passed on yet, down to the last row of the target; throws the

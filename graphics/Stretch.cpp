@@ -22,8 +22,8 @@ std::vector<int> SampleMap(int source, int destination) {
     return map;
 }
 
-void StretchDraw(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
-                 const TRowSampler& sampleRow) {
+void StretchDraw(RowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                 const RowSampler& sampleRow) {
     if (rect.width() <= 0 || rect.height() <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
     const QRect clipped = rect & QRect(QPoint(0, 0), target.Size());

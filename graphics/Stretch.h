@@ -18,16 +18,16 @@ std::vector<int> SampleMap(int source, int destination);
 int SampleAt(int d, int source, int destination);
 
 // Fills `out[0..count)` with the colours of source row `y` at the source columns `columns`.
-using TRowSampler = std::function<void(int y, const int* columns, int count, QRgb* out)>;
+using RowSampler = std::function<void(int y, const int* columns, int count, QRgb* out)>;
 
 // Draws a picture of `sourceWidth` × `sourceHeight` pixels over `rect` of `target` by
 // whole-pixel sampling, each axis scaled on its own, rows in increasing order. Only the part of
 // `rect` inside the target is drawn; an empty rect draws nothing.
-void StretchDraw(TRowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
-                 const TRowSampler& sampleRow);
+void StretchDraw(RowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                 const RowSampler& sampleRow);
 // The same into an image of 32-bit pixels (Format_RGB32 or Format_ARGB32_Premultiplied).
 inline void StretchDraw(QImage& target, const QRect& rect, int sourceWidth, int sourceHeight,
-                        const TRowSampler& sampleRow) {
-    TImageRows rows(target);
+                        const RowSampler& sampleRow) {
+    ImageRows rows(target);
     StretchDraw(rows, rect, sourceWidth, sourceHeight, sampleRow);
 }

@@ -76,7 +76,7 @@ enum : std::uint16_t {
     kStretchDib = 0x0F43,
 };
 
-struct TRecord {
+struct MetafileRecord {
     std::uint16_t function = 0;
     std::size_t sizeWords = 0;
     const std::uint8_t* params = nullptr;
@@ -88,21 +88,21 @@ template <typename Visit>
 void ForEachRecord(const std::vector<std::uint8_t>& bytes, std::size_t offset, Visit visit) {
     std::size_t pos = offset;
     while (pos + 6 <= bytes.size()) {
-        TMetafileReader r(bytes.data() + pos, bytes.size() - pos);
+        MetafileReader r(bytes.data() + pos, bytes.size() - pos);
         std::uint32_t words = r.U32();
         std::uint16_t function = r.U16();
         if (words < 3 || words > (bytes.size() - pos) / 2)
             return;
         if (function == kEof)
             return;
-        TRecord rec{function, words, bytes.data() + pos + 6, std::size_t(words) * 2 - 6};
+        MetafileRecord rec{function, words, bytes.data() + pos + 6, std::size_t(words) * 2 - 6};
         if (!visit(rec))
             return;
         pos += std::size_t(words) * 2;
     }
 }
 
-std::optional<QRegion> ReadRegion(TMetafileReader& r) {
+std::optional<QRegion> ReadRegion(MetafileReader& r) {
     r.Skip(2 + 2 + 4 + 2); // next in chain, object type, object count, region size
     std::size_t scans = r.U16();
     r.U16(); // largest scan
@@ -134,7 +134,7 @@ std::optional<QRegion> ReadRegion(TMetafileReader& r) {
 }
 
 // A packed DIB at the reader's position, to the end of the record.
-QImage ReadPackedDib(TMetafileReader& r, bool paletteIndices, bool* bottomUp) {
+QImage ReadPackedDib(MetafileReader& r, bool paletteIndices, bool* bottomUp) {
     const std::uint8_t* start = r.Data() + r.Position();
     std::size_t available = r.Remaining();
     std::size_t infoSize = MetafileDibInfoSize(start, available, paletteIndices);
@@ -145,7 +145,7 @@ QImage ReadPackedDib(TMetafileReader& r, bool paletteIndices, bool* bottomUp) {
 }
 
 // `count` bytes of text, padded to whole 16-bit words; null when the record holds fewer.
-const char* ReadText(TMetafileReader& r, int count) {
+const char* ReadText(MetafileReader& r, int count) {
     if (count < 0 || std::size_t(count) > r.Remaining())
         return nullptr;
     const char* text = reinterpret_cast<const char*>(r.Data() + r.Position());
@@ -155,13 +155,13 @@ const char* ReadText(TMetafileReader& r, int count) {
 
 // The high byte of a function number is the size of its parameters in words. A bitmap record
 // of just that size names a source device in place of carrying a bitmap.
-bool HoldsBitmap(const TMetafileReader& r, std::uint16_t function) {
+bool HoldsBitmap(const MetafileReader& r, std::uint16_t function) {
     return r.Size() != std::size_t(function >> 8) * 2;
 }
 
 // What a bitmap record asks for: the raster operation, the part of the bitmap it takes (of
 // negative size: all of it) and where that goes.
-struct TBitmapParams {
+struct BitmapParams {
     std::uint32_t rop = kSrcCopy;
     int usage = 0;
     bool hasBitmap = true;
@@ -170,78 +170,77 @@ struct TBitmapParams {
 };
 
 // The x, y, width and height of a bitmap record's source or destination.
-QRectF ReadBox(TMetafileReader& r) {
+QRectF ReadBox(MetafileReader& r) {
     auto [x, y, width, height] = ReadParams<4>(r, kWmfParams);
     return QRectF(QPointF(x, y), QSizeF(width, height));
 }
 
-class TWmfPlayer : public TRecordPlayer {
+class WmfPlayer : public RecordPlayer {
 public:
-    TWmfPlayer(TMetafileCanvas& canvas, std::size_t objects)
-        : TRecordPlayer(canvas, std::max(objects, kMinObjects), kWmfParams) {}
+    WmfPlayer(MetafileCanvas& canvas, std::size_t objects)
+        : RecordPlayer(canvas, std::max(objects, kMinObjects), kWmfParams) {}
 
-    bool Play(const TRecord& rec);
+    bool Play(const MetafileRecord& rec);
 
 private:
-    struct TRecords; // the table of the records played, one row a record kind
+    struct RecordHandlers; // the table of the records played, one row a record kind
 
     // New objects take the lowest free slot.
-    void Create(TObject object) { Objects().Add(std::move(object)); }
+    void Create(MetafileObject object) { Objects().Add(std::move(object)); }
 
-    bool OffsetWindowOrg(TMetafileReader& r);
-    bool OffsetViewportOrg(TMetafileReader& r);
+    bool OffsetWindowOrg(MetafileReader& r);
+    bool OffsetViewportOrg(MetafileReader& r);
 
-    template <void (TMetafileCanvas::*Draw)(const QPolygonF&)> bool Poly(TMetafileReader& r);
-    bool PolyPolygon(TMetafileReader& r);
-    bool PatBlt(TMetafileReader& r);
-    bool TextOut(TMetafileReader& r);
-    bool ExtTextOut(TMetafileReader& r);
+    template <void (MetafileCanvas::*Draw)(const QPolygonF&)> bool Poly(MetafileReader& r);
+    bool PolyPolygon(MetafileReader& r);
+    bool PatBlt(MetafileReader& r);
+    bool TextOut(MetafileReader& r);
+    bool ExtTextOut(MetafileReader& r);
 
-    bool SelectClipRegion(TMetafileReader& r);
-    bool FillRegion(TMetafileReader& r);
-    bool FrameRegion(TMetafileReader& r);
-    bool PaintRegion(TMetafileReader& r);
+    bool SelectClipRegion(MetafileReader& r);
+    bool FillRegion(MetafileReader& r);
+    bool FrameRegion(MetafileReader& r);
+    bool PaintRegion(MetafileReader& r);
 
-    bool SelectObject(TMetafileReader& r);
-    bool CreatePenIndirect(TMetafileReader& r);
-    bool CreateBrushIndirect(TMetafileReader& r);
-    bool DibCreatePatternBrush(TMetafileReader& r);
-    bool CreatePatternBrush(TMetafileReader& r);
-    bool CreateFontIndirect(TMetafileReader& r);
-    bool CreateRegion(TMetafileReader& r);
-    bool CreatePalette(TMetafileReader& r);
+    bool SelectObject(MetafileReader& r);
+    bool CreatePenIndirect(MetafileReader& r);
+    bool CreateBrushIndirect(MetafileReader& r);
+    bool DibCreatePatternBrush(MetafileReader& r);
+    bool CreatePatternBrush(MetafileReader& r);
+    bool CreateFontIndirect(MetafileReader& r);
+    bool CreateRegion(MetafileReader& r);
+    bool CreatePalette(MetafileReader& r);
 
-    bool DibBitBlt(TMetafileReader& r);
-    bool DibStretchBlt(TMetafileReader& r);
-    bool StretchDib(TMetafileReader& r);
-    bool SetDibToDev(TMetafileReader& r);
-    bool DrawBitmap(TMetafileReader& r, const TBitmapParams& bitmap);
+    bool DibBitBlt(MetafileReader& r);
+    bool DibStretchBlt(MetafileReader& r);
+    bool StretchDib(MetafileReader& r);
+    bool SetDibToDev(MetafileReader& r);
+    bool DrawBitmap(MetafileReader& r, const BitmapParams& bitmap);
 };
 
 // ---------------------------------------------------------------------------------- mapping
 
-bool TWmfPlayer::OffsetWindowOrg(TMetafileReader& r) {
+bool WmfPlayer::OffsetWindowOrg(MetafileReader& r) {
     Canvas().SetWindowOrg(State().windowOrg + ReadPoint(r, kWmfParams));
     return true;
 }
 
-bool TWmfPlayer::OffsetViewportOrg(TMetafileReader& r) {
+bool WmfPlayer::OffsetViewportOrg(MetafileReader& r) {
     Canvas().SetViewportOrg(State().viewportOrg + ReadPoint(r, kWmfParams));
     return true;
 }
 
 // ---------------------------------------------------------------------------------- drawing
 
-template <void (TMetafileCanvas::*Draw)(const QPolygonF&)>
-bool TWmfPlayer::Poly(TMetafileReader& r) {
+template <void (MetafileCanvas::*Draw)(const QPolygonF&)> bool WmfPlayer::Poly(MetafileReader& r) {
     QPolygonF points;
-    if (!ReadPoints(r, std::size_t(std::max<int>(0, r.I16())), TWidth::k16, points))
+    if (!ReadPoints(r, std::size_t(std::max<int>(0, r.I16())), FieldWidth::k16, points))
         return false;
     (Canvas().*Draw)(points);
     return true;
 }
 
-bool TWmfPlayer::PolyPolygon(TMetafileReader& r) {
+bool WmfPlayer::PolyPolygon(MetafileReader& r) {
     std::size_t n = r.U16();
     if (n > r.Remaining() / 2)
         return false;
@@ -250,14 +249,14 @@ bool TWmfPlayer::PolyPolygon(TMetafileReader& r) {
         counts.push_back(r.U16());
     std::vector<QPolygonF> polygons(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (!ReadPoints(r, counts[i], TWidth::k16, polygons[i]))
+        if (!ReadPoints(r, counts[i], FieldWidth::k16, polygons[i]))
             return false;
     }
     Canvas().PolyPolygon(polygons);
     return true;
 }
 
-bool TWmfPlayer::PatBlt(TMetafileReader& r) {
+bool WmfPlayer::PatBlt(MetafileReader& r) {
     std::uint32_t rop = r.U32();
     QRectF rect = ReadBox(r);
     if (!r.Ok())
@@ -266,7 +265,7 @@ bool TWmfPlayer::PatBlt(TMetafileReader& r) {
     return true;
 }
 
-bool TWmfPlayer::TextOut(TMetafileReader& r) {
+bool WmfPlayer::TextOut(MetafileReader& r) {
     int count = r.I16();
     const char* text = ReadText(r, count);
     if (!text)
@@ -279,13 +278,13 @@ bool TWmfPlayer::TextOut(TMetafileReader& r) {
     return true;
 }
 
-bool TWmfPlayer::ExtTextOut(TMetafileReader& r) {
+bool WmfPlayer::ExtTextOut(MetafileReader& r) {
     QPointF p = ReadPoint(r, kWmfParams);
     int count = r.I16();
     int options = r.U16();
     std::optional<QRectF> rect;
     if (options & (kEtoOpaque | kEtoClipped))
-        rect = ReadRect(r, {TWidth::k16, false}); // a rectangle structure, left first
+        rect = ReadRect(r, {FieldWidth::k16, false}); // a rectangle structure, left first
     if (!r.Ok())
         return false;
     const char* text = ReadText(r, count);
@@ -302,14 +301,14 @@ bool TWmfPlayer::ExtTextOut(TMetafileReader& r) {
 
 // ------------------------------------------------------------------------ clipping, regions
 
-bool TWmfPlayer::SelectClipRegion(TMetafileReader& r) {
+bool WmfPlayer::SelectClipRegion(MetafileReader& r) {
     const QRegion* region = Object<QRegion>(r.U16());
     Canvas().SelectClipRegion(region ? std::optional<QRegion>(*region) : std::nullopt, kRgnCopy,
                               true);
     return true;
 }
 
-bool TWmfPlayer::FillRegion(TMetafileReader& r) {
+bool WmfPlayer::FillRegion(MetafileReader& r) {
     const QRegion* region = Object<QRegion>(r.U16());
     const TBrush* brush = Object<TBrush>(r.U16());
     if (region && brush)
@@ -317,7 +316,7 @@ bool TWmfPlayer::FillRegion(TMetafileReader& r) {
     return true;
 }
 
-bool TWmfPlayer::FrameRegion(TMetafileReader& r) {
+bool WmfPlayer::FrameRegion(MetafileReader& r) {
     const QRegion* region = Object<QRegion>(r.U16());
     const TBrush* brush = Object<TBrush>(r.U16());
     auto [width, height] = ReadParams<2>(r, kWmfParams);
@@ -326,7 +325,7 @@ bool TWmfPlayer::FrameRegion(TMetafileReader& r) {
     return true;
 }
 
-bool TWmfPlayer::PaintRegion(TMetafileReader& r) {
+bool WmfPlayer::PaintRegion(MetafileReader& r) {
     if (const QRegion* region = Object<QRegion>(r.U16()))
         Canvas().FillRegion(*region, State().brush);
     return true;
@@ -334,36 +333,36 @@ bool TWmfPlayer::PaintRegion(TMetafileReader& r) {
 
 // ---------------------------------------------------------------------------------- objects
 
-bool TWmfPlayer::SelectObject(TMetafileReader& r) {
-    if (const TObject* object = Objects().Get(r.U16()))
+bool WmfPlayer::SelectObject(MetafileReader& r) {
+    if (const MetafileObject* object = Objects().Get(r.U16()))
         SelectInto(Canvas(), *object);
     return true;
 }
 
-bool TWmfPlayer::CreatePenIndirect(TMetafileReader& r) {
-    Create(ReadLogicalPen(r, TWidth::k16));
+bool WmfPlayer::CreatePenIndirect(MetafileReader& r) {
+    Create(ReadLogicalPen(r, FieldWidth::k16));
     return true;
 }
 
-bool TWmfPlayer::CreateBrushIndirect(TMetafileReader& r) {
-    Create(ReadLogicalBrush(r, TWidth::k16));
+bool WmfPlayer::CreateBrushIndirect(MetafileReader& r) {
+    Create(ReadLogicalBrush(r, FieldWidth::k16));
     return true;
 }
 
-bool TWmfPlayer::DibCreatePatternBrush(TMetafileReader& r) {
+bool WmfPlayer::DibCreatePatternBrush(MetafileReader& r) {
     r.U16(); // brush style
     int usage = r.U16();
     Create(PatternBrush(ReadPackedDib(r, usage == 1, nullptr)));
     return true;
 }
 
-bool TWmfPlayer::CreatePatternBrush(TMetafileReader&) {
+bool WmfPlayer::CreatePatternBrush(MetafileReader&) {
     Create(PatternBrush(QImage())); // a device-dependent bitmap, which is not read
     return true;
 }
 
-bool TWmfPlayer::CreateFontIndirect(TMetafileReader& r) {
-    TFont font = ReadFontFields(r, TWidth::k16);
+bool WmfPlayer::CreateFontIndirect(MetafileReader& r) {
+    TFont font = ReadFontFields(r, FieldWidth::k16);
     std::string face;
     while (r.Remaining() > 0 && face.size() < 32) {
         char c = char(r.U8());
@@ -376,24 +375,24 @@ bool TWmfPlayer::CreateFontIndirect(TMetafileReader& r) {
     return true;
 }
 
-bool TWmfPlayer::CreateRegion(TMetafileReader& r) {
+bool WmfPlayer::CreateRegion(MetafileReader& r) {
     std::optional<QRegion> region = ReadRegion(r);
     if (region)
         Create(*region);
     else
-        Create(TPlaceholder{});
+        Create(Placeholder{});
     return true;
 }
 
-bool TWmfPlayer::CreatePalette(TMetafileReader&) {
-    Create(TPlaceholder{});
+bool WmfPlayer::CreatePalette(MetafileReader&) {
+    Create(Placeholder{});
     return true;
 }
 
 // ---------------------------------------------------------------------------------- bitmaps
 
-bool TWmfPlayer::DibBitBlt(TMetafileReader& r) {
-    TBitmapParams b;
+bool WmfPlayer::DibBitBlt(MetafileReader& r) {
+    BitmapParams b;
     b.hasBitmap = HoldsBitmap(r, kDibBitBlt);
     b.rop = r.U32();
     QPointF source = ReadPoint(r, kWmfParams);
@@ -404,8 +403,8 @@ bool TWmfPlayer::DibBitBlt(TMetafileReader& r) {
     return DrawBitmap(r, b);
 }
 
-bool TWmfPlayer::DibStretchBlt(TMetafileReader& r) {
-    TBitmapParams b;
+bool WmfPlayer::DibStretchBlt(MetafileReader& r) {
+    BitmapParams b;
     b.hasBitmap = HoldsBitmap(r, kDibStretchBlt);
     b.rop = r.U32();
     b.source = ReadBox(r);
@@ -415,8 +414,8 @@ bool TWmfPlayer::DibStretchBlt(TMetafileReader& r) {
     return DrawBitmap(r, b);
 }
 
-bool TWmfPlayer::StretchDib(TMetafileReader& r) {
-    TBitmapParams b;
+bool WmfPlayer::StretchDib(MetafileReader& r) {
+    BitmapParams b;
     b.rop = r.U32();
     b.usage = r.U16();
     b.source = ReadBox(r);
@@ -424,8 +423,8 @@ bool TWmfPlayer::StretchDib(TMetafileReader& r) {
     return DrawBitmap(r, b);
 }
 
-bool TWmfPlayer::SetDibToDev(TMetafileReader& r) {
-    TBitmapParams b;
+bool WmfPlayer::SetDibToDev(MetafileReader& r) {
+    BitmapParams b;
     b.usage = r.U16();
     r.U16(); // scan count
     r.U16(); // start scan
@@ -435,7 +434,7 @@ bool TWmfPlayer::SetDibToDev(TMetafileReader& r) {
     return DrawBitmap(r, b);
 }
 
-bool TWmfPlayer::DrawBitmap(TMetafileReader& r, const TBitmapParams& b) {
+bool WmfPlayer::DrawBitmap(MetafileReader& r, const BitmapParams& b) {
     if (!r.Ok())
         return false;
     if (!b.hasBitmap) {
@@ -458,19 +457,19 @@ bool TWmfPlayer::DrawBitmap(TMetafileReader& r, const TBitmapParams& b) {
 
 // ------------------------------------------------------------------------------ the records
 
-struct TWmfPlayer::TRecords {
-    using P = TWmfPlayer;
-    using C = TMetafileCanvas;
-    static constexpr TRecordTable kTable{std::to_array<TRecordRow<P>>({
+struct WmfPlayer::RecordHandlers {
+    using P = WmfPlayer;
+    using C = MetafileCanvas;
+    static constexpr RecordTable kTable{std::to_array<RecordRow<P>>({
         // drawing state
         {kSaveDc, &P::SaveDc},
         {kRestoreDc, &P::RestoreDc},
-        {kSetBkMode, &P::SetNumber<&TDcState::bkMode>},
-        {kSetRop2, &P::SetNumber<&TDcState::rop2>},
-        {kSetTextAlign, &P::SetNumber<&TDcState::textAlign>},
+        {kSetBkMode, &P::SetNumber<&DcState::bkMode>},
+        {kSetRop2, &P::SetNumber<&DcState::rop2>},
+        {kSetTextAlign, &P::SetNumber<&DcState::textAlign>},
         {kSetPolyFillMode, &P::SetPolyFillMode},
-        {kSetBkColor, &P::SetColor<&TDcState::bkColor>},
-        {kSetTextColor, &P::SetColor<&TDcState::textColor>},
+        {kSetBkColor, &P::SetColor<&DcState::bkColor>},
+        {kSetTextColor, &P::SetColor<&DcState::textColor>},
         // mapping
         {kSetMapMode, &P::NumberRecord<&C::SetMapMode>},
         {kSetWindowOrg, &P::PointSetting<&C::SetWindowOrg>},
@@ -523,19 +522,19 @@ struct TWmfPlayer::TRecords {
     })};
 };
 
-bool TWmfPlayer::Play(const TRecord& rec) {
-    const TRecordRow<TWmfPlayer>* row = TRecords::kTable.Find(rec.function);
+bool WmfPlayer::Play(const MetafileRecord& rec) {
+    const RecordRow<WmfPlayer>* row = RecordHandlers::kTable.Find(rec.function);
     if (!row)
         return true;
-    TMetafileReader r(rec.params, rec.paramBytes);
+    MetafileReader r(rec.params, rec.paramBytes);
     return (this->*row->play)(r);
 }
 
 } // namespace
 
-std::optional<TWmfHeader> ReadWmfHeader(const std::vector<std::uint8_t>& bytes) {
-    TMetafileReader r(bytes.data(), bytes.size());
-    TWmfHeader header;
+std::optional<WmfHeader> ReadWmfHeader(const std::vector<std::uint8_t>& bytes) {
+    MetafileReader r(bytes.data(), bytes.size());
+    WmfHeader header;
     if (r.U32() == kPlaceableKey) {
         header.placeable = true;
         r.U16(); // handle
@@ -562,10 +561,10 @@ std::optional<TWmfHeader> ReadWmfHeader(const std::vector<std::uint8_t>& bytes) 
     return header;
 }
 
-QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const TWmfHeader& header) {
+QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeader& header) {
     std::optional<QPoint> org, ext;
-    ForEachRecord(bytes, header.recordsOffset, [&](const TRecord& rec) {
-        TMetafileReader r(rec.params, rec.paramBytes);
+    ForEachRecord(bytes, header.recordsOffset, [&](const MetafileRecord& rec) {
+        MetafileReader r(rec.params, rec.paramBytes);
         if (rec.function == kSetWindowOrg && !org) {
             QPointF p = ReadPoint(r, kWmfParams);
             if (r.Ok())
@@ -583,15 +582,14 @@ QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const TWmfHead
                      QSize(std::abs(ext->x()), std::abs(ext->y())));
     }
     // No window: measure what the records draw with one logical unit a device unit.
-    TMetafileCanvas measure(nullptr, QTransform(), QRect(0, 0, 1, 1),
-                            QPointF(96 / 25.4, 96 / 25.4));
+    MetafileCanvas measure(nullptr, QTransform(), QRect(0, 0, 1, 1), QPointF(96 / 25.4, 96 / 25.4));
     PlayWmf(bytes, header, measure);
     return measure.Bounds().toAlignedRect();
 }
 
-void PlayWmf(const std::vector<std::uint8_t>& bytes, const TWmfHeader& header,
-             TMetafileCanvas& canvas) {
-    TWmfPlayer player(canvas, header.objectCount);
+void PlayWmf(const std::vector<std::uint8_t>& bytes, const WmfHeader& header,
+             MetafileCanvas& canvas) {
+    WmfPlayer player(canvas, header.objectCount);
     ForEachRecord(bytes, header.recordsOffset,
-                  [&](const TRecord& rec) { return player.Play(rec); });
+                  [&](const MetafileRecord& rec) { return player.Play(rec); });
 }

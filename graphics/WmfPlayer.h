@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-struct TWmfHeader {
+struct WmfHeader {
     bool placeable = false;
     QRect frame;           // logical units: the placeable bounding box, or found by scanning
     int unitsPerInch = 96; // logical units per inch of the frame
@@ -20,13 +20,13 @@ struct TWmfHeader {
 
 // Reads the headers; nullopt when the bytes are not a Windows metafile. The frame of a
 // metafile without placeable header is left empty here (see WmfFrameFromRecords).
-std::optional<TWmfHeader> ReadWmfHeader(const std::vector<std::uint8_t>& bytes);
+std::optional<WmfHeader> ReadWmfHeader(const std::vector<std::uint8_t>& bytes);
 
 // The frame of a metafile without placeable header: the window its first SetWindowOrg and
 // SetWindowExt records set up, or else the box of everything it draws, one unit a pixel.
-QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const TWmfHeader& header);
+QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeader& header);
 
 // Plays the records onto the canvas, whose mapping the caller has set up. Stops at the end
 // record, at the end of the data, or at a record that does not fit.
-void PlayWmf(const std::vector<std::uint8_t>& bytes, const TWmfHeader& header,
-             mf::TMetafileCanvas& canvas);
+void PlayWmf(const std::vector<std::uint8_t>& bytes, const WmfHeader& header,
+             mf::MetafileCanvas& canvas);

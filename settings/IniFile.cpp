@@ -15,10 +15,10 @@ constexpr std::size_t ValueBufferSize = 2048;
 const char* const ListSection = "File Path";
 
 // The file's current content; a file that cannot be read reads as empty.
-TProfileDocument LoadForReading(const std::string& path) {
+ProfileDocument LoadForReading(const std::string& path) {
     std::string text;
     ReadWholeFile(path, text);
-    return TProfileDocument(std::move(text));
+    return ProfileDocument(std::move(text));
 }
 
 // A section or key name as the profile functions take it: spaces (only spaces) at both ends
@@ -45,17 +45,17 @@ std::string Truncated(const std::string& value) {
 // may not be written or the write failed; the file is unchanged then. `edit` returns whether it
 // changed anything: an edit that changes nothing leaves the file alone, but a file that may not
 // be written is still refused.
-bool Modify(const std::string& fileName, const std::function<bool(TProfileDocument&)>& edit) {
+bool Modify(const std::string& fileName, const std::function<bool(ProfileDocument&)>& edit) {
     const std::string target = FollowLinks(fileName);
     std::string text;
-    const TReadOutcome outcome = ReadWholeFile(target, text);
-    if (outcome == TReadOutcome::Failed || !MayWrite(target))
+    const ReadOutcome outcome = ReadWholeFile(target, text);
+    if (outcome == ReadOutcome::Failed || !MayWrite(target))
         return false;
-    TProfileDocument document(text);
+    ProfileDocument document(text);
     if (!edit(document))
         return true;
     const std::string changed = document.Text();
-    if (outcome == TReadOutcome::Read && changed == text)
+    if (outcome == ReadOutcome::Read && changed == text)
         return true;
     return ReplaceFile(target, changed);
 }
@@ -76,7 +76,7 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    const bool written = Modify(fileName_, [&](TProfileDocument& document) {
+    const bool written = Modify(fileName_, [&](ProfileDocument& document) {
         document.SetValue(Name(section), Name(key), value);
         return true;
     });
@@ -84,8 +84,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
         throw EIniFileException(fileName_);
 }
 
-void TIniFile::Update(const std::function<void(TProfileDocument&)>& edits) {
-    const bool written = Modify(fileName_, [&](TProfileDocument& document) {
+void TIniFile::Update(const std::function<void(ProfileDocument&)>& edits) {
+    const bool written = Modify(fileName_, [&](ProfileDocument& document) {
         edits(document);
         return true;
     });
@@ -96,28 +96,26 @@ void TIniFile::Update(const std::function<void(TProfileDocument&)>& edits) {
 void TIniFile::ReadSectionValues(const std::string& section,
                                  std::vector<std::string>& lines) const {
     lines.clear();
-    const TProfileDocument document = LoadForReading(fileName_);
-    for (const TProfileDocument::Entry& key : document.Keys(Name(section)))
+    const ProfileDocument document = LoadForReading(fileName_);
+    for (const ProfileDocument::Entry& key : document.Keys(Name(section)))
         lines.push_back(key.name + "=" + Truncated(key.value));
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-    const bool written = Modify(fileName_, [&](TProfileDocument& document) {
-        return document.EraseSection(Name(section));
-    });
+    const bool written = Modify(
+        fileName_, [&](ProfileDocument& document) { return document.EraseSection(Name(section)); });
     if (!written)
         throw EIniFileException(fileName_);
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    Modify(fileName_, [&](TProfileDocument& document) {
-        return document.DeleteKey(Name(section), Name(key));
-    });
+    Modify(fileName_,
+           [&](ProfileDocument& document) { return document.DeleteKey(Name(section), Name(key)); });
 }
 
 void TIniFile::DeleteListEntry(const std::string& path) {
-    Modify(fileName_, [&](TProfileDocument& document) {
-        for (const TProfileDocument::Entry& key : document.Keys(ListSection))
+    Modify(fileName_, [&](ProfileDocument& document) {
+        for (const ProfileDocument::Entry& key : document.Keys(ListSection))
             if (Truncated(key.value) == path)
                 return document.DeleteKey(ListSection, key.name);
         return false;

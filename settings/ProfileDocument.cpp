@@ -106,7 +106,7 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-TProfileDocument::TProfileDocument(std::string source) {
+ProfileDocument::ProfileDocument(std::string source) {
     const std::string_view text = texts_.emplace_back(std::move(source));
     std::size_t pos = 0;
     if (text.substr(0, 3) == Utf8Bom) {
@@ -128,11 +128,11 @@ TProfileDocument::TProfileDocument(std::string source) {
         lineEnd_ = NewFileLineEnd;
 }
 
-std::string_view TProfileDocument::Keep(std::string text) {
+std::string_view ProfileDocument::Keep(std::string text) {
     return texts_.emplace_back(std::move(text));
 }
 
-TProfileDocument::Line TProfileDocument::ParseLine(std::string_view text, std::string_view end) {
+ProfileDocument::Line ProfileDocument::ParseLine(std::string_view text, std::string_view end) {
     Line line;
     line.text = text;
     line.end = end;
@@ -157,7 +157,7 @@ TProfileDocument::Line TProfileDocument::ParseLine(std::string_view text, std::s
     return line;
 }
 
-std::string TProfileDocument::Text() const {
+std::string ProfileDocument::Text() const {
     std::size_t size = bom_.size();
     for (const Line& line : lines_)
         size += line.text.size() + line.end.size();
@@ -171,31 +171,30 @@ std::string TProfileDocument::Text() const {
     return text;
 }
 
-std::size_t TProfileDocument::SectionEnd(std::size_t header) const {
+std::size_t ProfileDocument::SectionEnd(std::size_t header) const {
     std::size_t end = header + 1;
     while (end < lines_.size() && lines_[end].kind != Kind::Section)
         ++end;
     return end;
 }
 
-std::optional<TProfileDocument::Range>
-TProfileDocument::FindSection(std::string_view section) const {
+std::optional<ProfileDocument::Range> ProfileDocument::FindSection(std::string_view section) const {
     for (std::size_t i = 0; i < lines_.size(); ++i)
         if (lines_[i].kind == Kind::Section && SameName(lines_[i].name, section))
             return Range{i, SectionEnd(i)};
     return std::nullopt;
 }
 
-std::optional<std::size_t> TProfileDocument::FindKey(const Range& range,
-                                                     std::string_view key) const {
+std::optional<std::size_t> ProfileDocument::FindKey(const Range& range,
+                                                    std::string_view key) const {
     for (std::size_t i = range.header + 1; i < range.end; ++i)
         if (lines_[i].kind == Kind::Key && SameName(lines_[i].name, key))
             return i;
     return std::nullopt;
 }
 
-std::optional<std::string> TProfileDocument::Value(const std::string& section,
-                                                   const std::string& key) const {
+std::optional<std::string> ProfileDocument::Value(const std::string& section,
+                                                  const std::string& key) const {
     const auto range = FindSection(section);
     if (!range)
         return std::nullopt;
@@ -205,7 +204,7 @@ std::optional<std::string> TProfileDocument::Value(const std::string& section,
     return std::string(lines_[*index].value);
 }
 
-std::vector<TProfileDocument::Entry> TProfileDocument::Keys(const std::string& section) const {
+std::vector<ProfileDocument::Entry> ProfileDocument::Keys(const std::string& section) const {
     std::vector<Entry> keys;
     const auto range = FindSection(section);
     if (!range)
@@ -222,13 +221,13 @@ std::vector<TProfileDocument::Entry> TProfileDocument::Keys(const std::string& s
     return keys;
 }
 
-void TProfileDocument::EndLastLine() {
+void ProfileDocument::EndLastLine() {
     if (!lines_.empty() && lines_.back().end.empty())
         lines_.back().end = lineEnd_;
 }
 
-void TProfileDocument::SetValue(const std::string& section, const std::string& key,
-                                const std::string& value) {
+void ProfileDocument::SetValue(const std::string& section, const std::string& key,
+                               const std::string& value) {
     const std::string_view keyName = OneLine(key);
     const auto range = FindSection(OneLine(section));
     if (!range) {
@@ -253,8 +252,8 @@ void TProfileDocument::SetValue(const std::string& section, const std::string& k
                   ParseLine(Keep(KeyLineText(keyName, value)), lineEnd_));
 }
 
-void TProfileDocument::ReplaceSectionWithList(const std::string& section,
-                                              const std::vector<std::string>& values) {
+void ProfileDocument::ReplaceSectionWithList(const std::string& section,
+                                             const std::vector<std::string>& values) {
     EraseSection(section);
     if (values.empty())
         return;
@@ -278,7 +277,7 @@ void TProfileDocument::ReplaceSectionWithList(const std::string& section,
     }
 }
 
-bool TProfileDocument::EraseSection(const std::string& section) {
+bool ProfileDocument::EraseSection(const std::string& section) {
     std::size_t kept = 0;
     bool inErased = false;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -296,7 +295,7 @@ bool TProfileDocument::EraseSection(const std::string& section) {
     return changed;
 }
 
-bool TProfileDocument::DeleteKey(const std::string& section, const std::string& key) {
+bool ProfileDocument::DeleteKey(const std::string& section, const std::string& key) {
     const auto range = FindSection(section);
     if (!range)
         return false;

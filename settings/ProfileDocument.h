@@ -30,18 +30,18 @@
 #include <string_view>
 #include <vector>
 
-class TProfileDocument {
+class ProfileDocument {
 public:
     // The line end of lines added to a file that has none yet, as in any text file of this
     // system; a file that already has line ends gets new lines ending like its first line.
     static constexpr const char* NewFileLineEnd = "\n";
 
-    explicit TProfileDocument(std::string text);
+    explicit ProfileDocument(std::string text);
     // The lines look into texts the document holds: it may move but not be copied.
-    TProfileDocument(TProfileDocument&&) = default;
-    TProfileDocument& operator=(TProfileDocument&&) = default;
-    TProfileDocument(const TProfileDocument&) = delete;
-    TProfileDocument& operator=(const TProfileDocument&) = delete;
+    ProfileDocument(ProfileDocument&&) = default;
+    ProfileDocument& operator=(ProfileDocument&&) = default;
+    ProfileDocument(const ProfileDocument&) = delete;
+    ProfileDocument& operator=(const ProfileDocument&) = delete;
 
     // The whole text with every edit applied.
     std::string Text() const;

@@ -24,12 +24,12 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Closes the descriptor when it goes out of scope.
-class TDescriptor {
+class FileDescriptor {
 public:
-    explicit TDescriptor(int fd) : fd_(fd) {}
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor() {
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
         if (fd_ >= 0)
             ::close(fd_);
     }
@@ -47,27 +47,27 @@ private:
 
 } // namespace
 
-TReadOutcome ReadWholeFile(const std::string& path, std::string& text) {
+ReadOutcome ReadWholeFile(const std::string& path, std::string& text) {
     text.clear();
     // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; what is no regular file
     // is not read at all.
-    TDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? TReadOutcome::Missing : TReadOutcome::Failed;
+        return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed;
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return TReadOutcome::Failed;
+        return ReadOutcome::Failed;
     text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
         if (got == 0)
-            return TReadOutcome::Read;
+            return ReadOutcome::Read;
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             text.clear();
-            return TReadOutcome::Failed;
+            return ReadOutcome::Failed;
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }

@@ -4,10 +4,10 @@
 
 #include <string>
 
-enum class TReadOutcome { Read, Missing, Failed };
+enum class ReadOutcome { Read, Missing, Failed };
 
 // Reads the whole file into `text` (emptied unless the outcome is Read).
-TReadOutcome ReadWholeFile(const std::string& path, std::string& text);
+ReadOutcome ReadWholeFile(const std::string& path, std::string& text);
 
 // The file a path stands for: symbolic links followed to their target, which need not exist.
 std::string FollowLinks(const std::string& path);

@@ -13,7 +13,7 @@ TApplication& Application() {
     return application;
 }
 
-void TApplication::SetBoxCaptions(const TBoxCaptions& captions) {
+void TApplication::SetBoxCaptions(const BoxCaptions& captions) {
     captions_ = captions;
     realBoxes_.SetOkCaption(captions.ok);
 }

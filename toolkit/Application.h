@@ -29,7 +29,7 @@ public:
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& title) { title_ = title; }
     // The captions of the information and error boxes and of their button.
-    void SetBoxCaptions(const TBoxCaptions& captions);
+    void SetBoxCaptions(const BoxCaptions& captions);
 
     // The boxes in use; nullptr puts the real boxes back. The application does not own them.
     void SetMessageBoxes(MessageBoxes* boxes);
@@ -56,7 +56,7 @@ public:
 
 private:
     std::string title_;
-    TBoxCaptions captions_;
+    BoxCaptions captions_;
     QtMessageBoxes realBoxes_;
     MessageBoxes* boxes_;
     bool terminated_ = false;

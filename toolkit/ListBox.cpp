@@ -54,7 +54,7 @@ private:
 } // namespace
 
 // The items as bytes (paths as the file system gives them), shown decoded as file names are.
-class TListBoxItems : public QAbstractListModel {
+class ListBoxItems : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
@@ -98,7 +98,7 @@ private:
     std::vector<std::string> items_;
 };
 
-TListBox::TListBox(QWidget* parent) : TControl<QListView>(parent), items_(new TListBoxItems(this)) {
+TListBox::TListBox(QWidget* parent) : TControl<QListView>(parent), items_(new ListBoxItems(this)) {
     setModel(items_);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class TListBoxItems;
+class ListBoxItems;
 
 // The items live in a model of their own, as bytes, so that lists of many thousands of paths
 // are filled, read and saved at the speed of copying strings.
@@ -77,7 +77,7 @@ private:
     void FireClick();
     QModelIndex IndexOf(int row) const;
 
-    TListBoxItems* items_;
+    ListBoxItems* items_;
     int itemHeight_ = 13;
     bool clickPending_ = false;
 };

@@ -20,7 +20,7 @@ public:
 };
 
 // The texts of the boxes that the program gives the toolkit.
-struct TBoxCaptions {
+struct BoxCaptions {
     std::string information; // caption of an information box
     std::string error;       // caption of an error box
     std::string ok;          // the one button's caption

@@ -249,11 +249,11 @@ TEST_F(BackgroundRun, ADataFolderThatCannotBeMadeIsReportedAndNothingIsWritten) 
     DesktopWithTheRealDataFolder realFolder;
     FakeDesktop noFolder;
     noFolder.systemDirectory = "";
-    struct TCase {
+    struct Case {
         FakeDesktop* desktop;
         std::string report;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {&realFolder,
          "Cannot create file \"" + (work / "notes.txt") + "/tessaly\". Not a directory."},
         {&noFolder, "Cannot create file \"ozri.bmp\". The data folder is not known."},
@@ -261,7 +261,7 @@ TEST_F(BackgroundRun, ADataFolderThatCannotBeMadeIsReportedAndNothingIsWritten) 
     const std::string settings = "[File Path]\n0=" + (work / "green.bmp") + "\n";
     work.Write("ozri.ini", settings);
     const std::set<std::string> before = FilesBelow(work.Path());
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         boxes.shown.clear();
         TMainForm form("/S", *c.desktop);

@@ -70,18 +70,18 @@ TEST(SystemDirectoryTest, AFolderThatCannotBeMadeIsACreateError) {
     ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
     const std::string dangling = root.path().toStdString() + "/dangling";
     ASSERT_EQ(symlink((root.path().toStdString() + "/nowhere").c_str(), dangling.c_str()), 0);
-    struct TCase {
+    struct Case {
         std::string dataHome;
         std::string reason;
         bool evenForRoot;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {file, "Not a directory", true},            // a file where a folder should be
         {file + "/below", "Not a directory", true}, // a file on the way
         {dangling, "Not a directory", true},        // a link to nowhere
         {locked, "Permission denied", false},       // root writes anywhere
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         if (!c.evenForRoot && geteuid() == 0)
             continue;
         ScopedEnv env("XDG_DATA_HOME", c.dataHome.c_str());

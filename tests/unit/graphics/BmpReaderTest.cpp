@@ -41,7 +41,7 @@ int DifferingPixels(const QImage& got, const QImage& reference, int tolerance) {
     return differing;
 }
 
-struct TValidCase {
+struct ValidCase {
     const char* file;
     const char* reference;
     int bitsPerPixel;
@@ -50,7 +50,7 @@ struct TValidCase {
 
 // Every file of valid/, with the picture it must show. Files that leave pixels undefined (RLE
 // deltas and early ends) show them in palette colour 0, the "-0" references.
-const TValidCase kValid[] = {
+const ValidCase kValid[] = {
     {"pal1.bmp", "pal1.png", 1},
     {"pal1wb.bmp", "pal1.png", 1},
     {"pal1bg.bmp", "pal1bg.png", 1},
@@ -124,7 +124,7 @@ TEST(BmpReader, ValidFilesShowTheirReferencePictures) {
     const QStringList files = QDir(QString::fromStdString(kBmp + "valid")).entryList({"*.bmp"});
     EXPECT_EQ(static_cast<std::size_t>(files.size()), std::size(kValid));
 
-    for (const TValidCase& c : kValid) {
+    for (const ValidCase& c : kValid) {
         SCOPED_TRACE(c.file);
         TBitmap bitmap;
         bitmap.LoadFromBytes(ReadWholeFile(kBmp + "valid/" + c.file));
@@ -214,54 +214,54 @@ TEST(BmpReader, FileCutShortInsideHeadersIsAReadErrorAndInsidePixelsIsDrawn) {
 }
 
 TEST(BmpReader, HeaderFieldsThatCannotGoTogetherAreRefused) {
-    const TBmpFields plain;
-    struct TCase {
+    const BmpFields plain;
+    struct Case {
         const char* what;
-        TBmpFields fields;
+        BmpFields fields;
     };
     auto with = [&](auto change) {
-        TBmpFields f = plain;
+        BmpFields f = plain;
         f.pixels.assign(16, 0);
         change(f);
         return f;
     };
-    const TCase cases[] = {
-        {"planes 2", with([](TBmpFields& f) { f.planes = 2; })},
-        {"width 0", with([](TBmpFields& f) { f.width = 0; })},
-        {"height 0", with([](TBmpFields& f) { f.height = 0; })},
-        {"negative width", with([](TBmpFields& f) { f.width = -2; })},
-        {"width 65,536", with([](TBmpFields& f) { f.width = 65536; })},
-        {"height -65,536", with([](TBmpFields& f) { f.height = -65536; })},
-        {"most negative height", with([](TBmpFields& f) { f.height = INT32_MIN; })},
-        {"over 2^28 pixels", with([](TBmpFields& f) { f.width = f.height = 16385; })},
-        {"0 bits", with([](TBmpFields& f) { f.bitCount = 0; })},
-        {"3 bits", with([](TBmpFields& f) { f.bitCount = 3; })},
-        {"48 bits", with([](TBmpFields& f) { f.bitCount = 48; })},
-        {"RLE8 at 4 bits", with([](TBmpFields& f) { f.bitCount = 4, f.compression = 1; })},
-        {"RLE4 at 8 bits", with([](TBmpFields& f) { f.bitCount = 8, f.compression = 2; })},
+    const Case cases[] = {
+        {"planes 2", with([](BmpFields& f) { f.planes = 2; })},
+        {"width 0", with([](BmpFields& f) { f.width = 0; })},
+        {"height 0", with([](BmpFields& f) { f.height = 0; })},
+        {"negative width", with([](BmpFields& f) { f.width = -2; })},
+        {"width 65,536", with([](BmpFields& f) { f.width = 65536; })},
+        {"height -65,536", with([](BmpFields& f) { f.height = -65536; })},
+        {"most negative height", with([](BmpFields& f) { f.height = INT32_MIN; })},
+        {"over 2^28 pixels", with([](BmpFields& f) { f.width = f.height = 16385; })},
+        {"0 bits", with([](BmpFields& f) { f.bitCount = 0; })},
+        {"3 bits", with([](BmpFields& f) { f.bitCount = 3; })},
+        {"48 bits", with([](BmpFields& f) { f.bitCount = 48; })},
+        {"RLE8 at 4 bits", with([](BmpFields& f) { f.bitCount = 4, f.compression = 1; })},
+        {"RLE4 at 8 bits", with([](BmpFields& f) { f.bitCount = 8, f.compression = 2; })},
         {"top-down RLE",
-         with([](TBmpFields& f) { f.bitCount = 8, f.compression = 1, f.height = -2; })},
-        {"bit fields at 24 bits", with([](TBmpFields& f) {
+         with([](BmpFields& f) { f.bitCount = 8, f.compression = 1, f.height = -2; })},
+        {"bit fields at 24 bits", with([](BmpFields& f) {
              f.compression = 3, f.extra = {0xff0000, 0xff00, 0xff};
          })},
-        {"bit fields at 8 bits", with([](TBmpFields& f) {
+        {"bit fields at 8 bits", with([](BmpFields& f) {
              f.bitCount = 8, f.compression = 3, f.extra = {4, 2, 1};
          })},
-        {"mask with a gap", with([](TBmpFields& f) {
+        {"mask with a gap", with([](BmpFields& f) {
              f.bitCount = 16, f.compression = 3, f.extra = {0x7c00, 0x03e0, 0x15};
          })},
-        {"JPEG contents", with([](TBmpFields& f) { f.compression = 4; })},
-        {"PNG contents", with([](TBmpFields& f) { f.compression = 5; })},
+        {"JPEG contents", with([](BmpFields& f) { f.compression = 4; })},
+        {"PNG contents", with([](BmpFields& f) { f.compression = 5; })},
         {"colour count beyond the file",
-         with([](TBmpFields& f) { f.bitCount = 8, f.colorsUsed = 100000; })},
+         with([](BmpFields& f) { f.bitCount = 8, f.colorsUsed = 100000; })},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TBitmap bitmap;
         EXPECT_THROW(bitmap.LoadFromBytes(MakeBmp(c.fields)), EInvalidGraphic);
     }
 
-    Bytes signature = MakeBmp(with([](TBmpFields&) {}));
+    Bytes signature = MakeBmp(with([](BmpFields&) {}));
     signature[1] = 'A';
     TBitmap bitmap;
     EXPECT_THROW(bitmap.LoadFromBytes(signature), EInvalidGraphic);
@@ -270,7 +270,7 @@ TEST(BmpReader, HeaderFieldsThatCannotGoTogetherAreRefused) {
 TEST(BmpReader, LargestPictureLoadsWithoutDecodedCopy) {
     // 16,384 × 16,384 = 2^28 pixels is the most accepted; its 768 MiB of pixel data are absent
     // and read as black.
-    TBmpFields f;
+    BmpFields f;
     f.width = f.height = 16384;
     TBitmap bitmap;
     bitmap.LoadFromBytes(MakeBmp(f));
@@ -282,13 +282,13 @@ TEST(BmpReader, LargestPictureLoadsWithoutDecodedCopy) {
 }
 
 TEST(BmpReader, PixelFormatsBuiltByHand) {
-    struct TCase {
+    struct Case {
         const char* what;
-        TBmpFields fields;
+        BmpFields fields;
         std::vector<std::string> rows;
     };
     const std::vector<QRgb> two = {qRgb(1, 2, 3), qRgb(250, 251, 252)};
-    const TCase cases[] = {
+    const Case cases[] = {
         // Bottom-up: the first stored row is the bottom one.
         {"24 bits",
          {2, 2, 1, 24, 0, 0, {}, {}, {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}},
@@ -323,7 +323,7 @@ TEST(BmpReader, PixelFormatsBuiltByHand) {
          {3, 2, 1, 4, 2, 2, two, {}, {3, 0x10, 0, 0, 0, 3, 0x10, 0x10, 0, 1}},
          {"fafbfc 010203 fafbfc", "fafbfc 010203 fafbfc"}},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TBitmap bitmap;
         bitmap.LoadFromBytes(MakeBmp(c.fields));

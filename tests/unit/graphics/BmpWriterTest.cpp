@@ -72,12 +72,12 @@ protected:
 };
 
 TEST_F(BmpWriter, WritesTheExactBytesAtEveryDepth) {
-    struct TCase {
+    struct Case {
         int bits;
         Bytes header;
         Bytes rows; // bottom row first
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {32,
          Header(78, 54, 32, 24, 0),
          {0xff, 0xff, 0xff, 0, 0, 0,    0, 0, 0x32, 0x64, 0xc8, 0,   // white black (200,100,50)
@@ -95,7 +95,7 @@ TEST_F(BmpWriter, WritesTheExactBytesAtEveryDepth) {
         {4, Header(126, 118, 4, 8, 16), {0xf0, 0x30, 0, 0, 0x9a, 0x00, 0, 0}},
         {1, Header(70, 62, 1, 8, 2), {0x80, 0, 0, 0, 0x00, 0, 0, 0}},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         const std::string path = Path("tiny.bmp");
         WriteBitmapFile(path, SixPixels(), c.bits, false);
@@ -208,15 +208,15 @@ TEST_F(BmpWriter, HalftoneDithersColoursBetweenPaletteEntries) {
 TEST_F(BmpWriter, FileThatCannotBeCreatedGivesTheReason) {
     const std::string file = Path("plain");
     std::ofstream(file) << "x";
-    struct TCase {
+    struct Case {
         std::string path;
         std::string reason;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {Path("missing/ozri.bmp"), "No such file or directory"},
         {file + "/ozri.bmp", "Not a directory"},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         try {
             WriteBitmapFile(c.path, SixPixels(), 32, false);
             ADD_FAILURE() << c.path;
@@ -262,8 +262,8 @@ TEST_F(BmpWriter, FailureLeavesThePreviousFileWholeAndNoTemporary) {
 // Draws `image` row by row into bands of `bandRows` rows that go straight to a bitmap file.
 void WriteInBands(const std::string& path, const QImage& image, int bits, bool halftone,
                   int bandRows) {
-    TBitmapFileWriter writer(path, image.width(), image.height(), bits, halftone);
-    TBandedRows bands(image.size(), bandRows, [&writer](int top, const QImage& band, int rows) {
+    BitmapFileWriter writer(path, image.width(), image.height(), bits, halftone);
+    BandedRows bands(image.size(), bandRows, [&writer](int top, const QImage& band, int rows) {
         writer.WriteRows(top, band, rows);
     });
     const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * sizeof(QRgb);

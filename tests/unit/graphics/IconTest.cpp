@@ -112,16 +112,16 @@ TEST(Icon, PicksTheSizeClosestTo32ThenTheDeepestTheDisplayShows) {
     icon.LoadFromBytes(file);
     EXPECT_EQ(icon.Width(), 32);
     EXPECT_EQ(icon.Height(), 32);
-    struct TCase {
+    struct Case {
         int display;
         QRgb drawn;
     };
-    for (const TCase& c : {TCase{32, qRgb(24, 24, 24)},
-                           {24, qRgb(24, 24, 24)},
-                           {16, qRgb(8, 8, 8)},
-                           {8, qRgb(8, 8, 8)},
-                           {4, qRgb(4, 4, 4)},
-                           {1, qRgb(4, 4, 4)}}) {
+    for (const Case& c : {Case{32, qRgb(24, 24, 24)},
+                          {24, qRgb(24, 24, 24)},
+                          {16, qRgb(8, 8, 8)},
+                          {8, qRgb(8, 8, 8)},
+                          {4, qRgb(4, 4, 4)},
+                          {1, qRgb(4, 4, 4)}}) {
         QImage target = Canvas();
         icon.Draw(target, target.rect(), c.display);
         EXPECT_EQ(target.pixel(31, 31), c.drawn) << c.display;
@@ -213,7 +213,7 @@ TEST(Icon, EveryDepthReads) {
 
 TEST(Icon, BrokenFilesAreRefused) {
     const Bytes good = MakeIco({{{32, 32}, Square(32, 8, qRgb(1, 2, 3))}});
-    struct TCase {
+    struct Case {
         const char* what;
         Bytes bytes;
     };
@@ -222,7 +222,7 @@ TEST(Icon, BrokenFilesAreRefused) {
         b[at] = value;
         return b;
     };
-    const TCase invalid[] = {
+    const Case invalid[] = {
         {"reserved not 0", changed(0, 1)},
         {"cursor type", changed(2, 2)},
         {"no images", changed(4, 0)},
@@ -238,7 +238,7 @@ TEST(Icon, BrokenFilesAreRefused) {
         {"wider than 1,024",
          MakeIco({{{0, 0}, MakeDib(2000, 1, 24, {}, std::vector<std::uint32_t>(2000, 0), {})}})},
     };
-    for (const TCase& c : invalid) {
+    for (const Case& c : invalid) {
         SCOPED_TRACE(c.what);
         TIcon icon;
         try {

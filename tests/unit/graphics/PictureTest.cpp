@@ -22,7 +22,7 @@ namespace {
 const std::string kBmp = std::string(TESSALY_FIXTURES) + "/bmp/";
 
 TEST(Picture, KindComesFromTheExtension) {
-    struct TCase {
+    struct Case {
         const char* path;
         bool (*is)(TGraphic*);
     };
@@ -30,28 +30,28 @@ TEST(Picture, KindComesFromTheExtension) {
     auto metafile = [](TGraphic* g) { return dynamic_cast<TMetafile*>(g) != nullptr; };
     auto icon = [](TGraphic* g) { return dynamic_cast<TIcon*>(g) != nullptr; };
     auto jpeg = [](TGraphic* g) { return dynamic_cast<TJPEGImage*>(g) != nullptr; };
-    const TCase cases[] = {
+    const Case cases[] = {
         {"/a/b.bmp", bitmap},  {"/a/B.BMP", bitmap},
         {"x.tar.Bmp", bitmap}, {"/a.jpg/b.wmf", metafile},
         {"b.EMF", metafile},   {"c.ico", icon},
         {"d.jpg", jpeg},       {"d.JPEG", jpeg},
     };
-    for (const TCase& c : cases)
+    for (const Case& c : cases)
         EXPECT_TRUE(c.is(NewGraphicFor(c.path).get())) << c.path;
 }
 
 TEST(Picture, UnknownExtensionsAreInvalidGraphics) {
-    struct TCase {
+    struct Case {
         const char* path;
         const char* message;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {"/a/b.png", "Unknown picture file extension (.png)"},
         {"/a/b.Gif", "Unknown picture file extension (.Gif)"},
         {"/a.bmp/readme", "Unknown picture file extension (.)"},
         {"/a/b.bmp.", "Unknown picture file extension (.)"},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         try {
             NewGraphicFor(c.path);
             ADD_FAILURE() << c.path;
@@ -120,11 +120,11 @@ TEST(Picture, OnlyARegularFileOpens) {
     ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
     const std::string folder = dir.filePath("folder.ico").toStdString();
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    struct TCase {
+    struct Case {
         std::string path;
         std::string reason;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {pipe, "Not a regular file but a named pipe"},
         {heldPipe, "Not a regular file but a named pipe"},
         {device, "Not a regular file but a device"},
@@ -135,7 +135,7 @@ TEST(Picture, OnlyARegularFileOpens) {
     auto loads = std::async(std::launch::async, [&] {
         std::vector<std::string> messages;
         for (const bool opened : {false, true})
-            for (const TCase& c : cases) {
+            for (const Case& c : cases) {
                 TPicture picture;
                 try {
                     opened ? picture.OpenFile(c.path) : picture.LoadFromFile(c.path);
@@ -157,7 +157,7 @@ TEST(Picture, OnlyARegularFileOpens) {
     const std::vector<std::string> messages = loads.get();
     ASSERT_EQ(messages.size(), 2 * std::size(cases));
     for (std::size_t i = 0; i < messages.size(); ++i) {
-        const TCase& c = cases[i % std::size(cases)];
+        const Case& c = cases[i % std::size(cases)];
         EXPECT_EQ(messages[i], "Cannot open file \"" + c.path + "\". " + c.reason);
     }
 }

@@ -12,12 +12,12 @@ namespace {
 // Destination pixel d takes the source pixel under its centre, floor((2d + 1) · S / (2D)),
 // worked out by hand for each row.
 TEST(SampleMap, TakesThePixelUnderEachCentre) {
-    struct TCase {
+    struct Case {
         int source;
         int destination;
         std::vector<int> map;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {2, 5, {0, 0, 1, 1, 1}},
         {5, 2, {1, 3}},
         {3, 7, {0, 0, 1, 1, 1, 2, 2}},
@@ -31,7 +31,7 @@ TEST(SampleMap, TakesThePixelUnderEachCentre) {
         {3, 4, {0, 1, 1, 2}},
         {4, 3, {0, 2, 3}},
     };
-    for (const TCase& c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(SampleMap(c.source, c.destination), c.map) << c.source << " -> " << c.destination;
 }
 
@@ -54,7 +54,7 @@ TEST(SampleMap, StaysInRangeAndInOrderForLargeLengths) {
 
 // A 2 × 2 bitmap with four colours: red green / blue white (top row first).
 TBitmap FourColours() {
-    TBmpFields f;
+    BmpFields f;
     f.pixels = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
     TBitmap bitmap;
     bitmap.LoadFromBytes(MakeBmp(f));
@@ -74,12 +74,12 @@ TEST(StretchDraw, EachAxisScaledOnItsOwn) {
 
 TEST(StretchDraw, ClipsToTheTargetAndLeavesTheRestAlone) {
     TBitmap bitmap = FourColours();
-    struct TCase {
+    struct Case {
         const char* what;
         QRect rect;
         std::vector<std::string> rows;
     };
-    const TCase cases[] = {
+    const Case cases[] = {
         {"past the bottom right",
          QRect(1, 1, 4, 4),
          {"000000 000000 000000", "000000 ff0000 ff0000", "000000 ff0000 ff0000"}},
@@ -96,7 +96,7 @@ TEST(StretchDraw, ClipsToTheTargetAndLeavesTheRestAlone) {
          QRect(2, 2, -2, -2),
          {"000000 000000 000000", "000000 000000 000000", "000000 000000 000000"}},
     };
-    for (const TCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QImage target(3, 3, QImage::Format_RGB32);
         target.fill(Qt::black);
@@ -122,7 +122,7 @@ TEST(StretchDraw, HugeRectangleMapsOnlyWhatIsInsideTheTarget) {
 TEST(StretchDraw, HalftoneOnPaletteDisplaysGivesPaletteColoursOfTheMean) {
     // A 24-bit picture of one colour on a display of 8, 4 and 1 bits: every pixel is a palette
     // colour, and the mean over the whole picture stays near the original colour.
-    TBmpFields f;
+    BmpFields f;
     f.width = f.height = 4;
     for (int i = 0; i < 16; ++i)
         f.pixels.insert(f.pixels.end(), {100, 150, 200});
@@ -155,7 +155,7 @@ TEST(StretchDraw, HalftoneOnPaletteDisplaysGivesPaletteColoursOfTheMean) {
 
 TEST(StretchDraw, PaletteDisplayKeepsPicturesNoDeeperThanItself) {
     // A 1-bit picture on a 4-bit display is sampled, not dithered.
-    TBmpFields f;
+    BmpFields f;
     f.width = 2, f.height = 1, f.bitCount = 1;
     f.colours = {qRgb(10, 20, 30), qRgb(200, 100, 50)};
     f.pixels = {0x40, 0, 0, 0};

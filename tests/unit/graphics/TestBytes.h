@@ -26,7 +26,7 @@ inline std::uint32_t Get32(const Bytes& in, std::size_t at) {
 
 // A bitmap file with a 40-byte info header; `colours` become the colour table (B, G, R, 0),
 // `extra` follows the header (masks), `pixels` are the rows as stored.
-struct TBmpFields {
+struct BmpFields {
     std::int32_t width = 2;
     std::int32_t height = 2;
     std::uint16_t planes = 1;
@@ -38,7 +38,7 @@ struct TBmpFields {
     Bytes pixels;
 };
 
-inline Bytes MakeBmp(const TBmpFields& f) {
+inline Bytes MakeBmp(const BmpFields& f) {
     const std::uint32_t offset =
         54 + static_cast<std::uint32_t>(4 * (f.colours.size() + f.extra.size()));
     Bytes out = {'B', 'M'};

@@ -90,7 +90,7 @@ TJPEGImage Loaded(const std::string& name, bool keepDecoded = false) {
 
 // --- Files that decode -------------------------------------------------------------------------
 
-struct TDecodeCase {
+struct DecodeCase {
     const char* file;
     int width;
     int height;
@@ -99,14 +99,14 @@ struct TDecodeCase {
     const char* quantisedReference; // 236-colour decode, or nullptr when djpeg cannot make one
 };
 
-void PrintTo(const TDecodeCase& c, std::ostream* out) {
+void PrintTo(const DecodeCase& c, std::ostream* out) {
     *out << c.file;
 }
 
-class JpegDecodes : public testing::TestWithParam<TDecodeCase> {};
+class JpegDecodes : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(JpegDecodes, MatchesTheReferenceDecodeStreamedAndKept) {
-    const TDecodeCase& c = GetParam();
+    const DecodeCase& c = GetParam();
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep ? "kept" : "streamed");
         TJPEGImage picture = Loaded(c.file, keep);
@@ -138,49 +138,49 @@ TEST_P(JpegDecodes, MatchesTheReferenceDecodeStreamedAndKept) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, JpegDecodes,
     testing::Values(
-        TDecodeCase{"baseline_420.jpg", 64, 48, 24, "baseline_420.ppm",
-                    "baseline_420.quantised.ppm"},
-        TDecodeCase{"baseline_422.jpg", 64, 48, 24, "baseline_422.ppm",
-                    "baseline_422.quantised.ppm"},
-        TDecodeCase{"baseline_444.jpg", 64, 48, 24, "baseline_444.ppm",
-                    "baseline_444.quantised.ppm"},
-        TDecodeCase{"progressive.jpg", 64, 48, 24, "progressive.ppm", "progressive.quantised.ppm"},
-        TDecodeCase{"restart_markers.jpg", 64, 48, 24, "restart_markers.ppm",
-                    "restart_markers.quantised.ppm"},
-        TDecodeCase{"arithmetic.jpg", 64, 48, 24, "arithmetic.ppm", "arithmetic.quantised.ppm"},
-        TDecodeCase{"progressive_arithmetic.jpg", 64, 48, 24, "progressive_arithmetic.ppm",
-                    "progressive_arithmetic.quantised.ppm"},
-        TDecodeCase{"odd_size_37x23.jpg", 37, 23, 24, "odd_size_37x23.ppm",
-                    "odd_size_37x23.quantised.ppm"},
-        TDecodeCase{"one_pixel.jpg", 1, 1, 24, "one_pixel.ppm", "one_pixel.quantised.ppm"},
+        DecodeCase{"baseline_420.jpg", 64, 48, 24, "baseline_420.ppm",
+                   "baseline_420.quantised.ppm"},
+        DecodeCase{"baseline_422.jpg", 64, 48, 24, "baseline_422.ppm",
+                   "baseline_422.quantised.ppm"},
+        DecodeCase{"baseline_444.jpg", 64, 48, 24, "baseline_444.ppm",
+                   "baseline_444.quantised.ppm"},
+        DecodeCase{"progressive.jpg", 64, 48, 24, "progressive.ppm", "progressive.quantised.ppm"},
+        DecodeCase{"restart_markers.jpg", 64, 48, 24, "restart_markers.ppm",
+                   "restart_markers.quantised.ppm"},
+        DecodeCase{"arithmetic.jpg", 64, 48, 24, "arithmetic.ppm", "arithmetic.quantised.ppm"},
+        DecodeCase{"progressive_arithmetic.jpg", 64, 48, 24, "progressive_arithmetic.ppm",
+                   "progressive_arithmetic.quantised.ppm"},
+        DecodeCase{"odd_size_37x23.jpg", 37, 23, 24, "odd_size_37x23.ppm",
+                   "odd_size_37x23.quantised.ppm"},
+        DecodeCase{"one_pixel.jpg", 1, 1, 24, "one_pixel.ppm", "one_pixel.quantised.ppm"},
         // Read in several portions, with skipped markers longer than a portion.
-        TDecodeCase{"long_markers.jpg", 128, 96, 24, "long_markers.ppm",
-                    "long_markers.quantised.ppm"},
-        TDecodeCase{"cmyk_adobe.jpg", 64, 48, 24, "cmyk_adobe.ppm", nullptr},
-        TDecodeCase{"grey.jpg", 64, 48, 8, "grey.quantised.pgm", "grey.quantised.pgm"},
+        DecodeCase{"long_markers.jpg", 128, 96, 24, "long_markers.ppm",
+                   "long_markers.quantised.ppm"},
+        DecodeCase{"cmyk_adobe.jpg", 64, 48, 24, "cmyk_adobe.ppm", nullptr},
+        DecodeCase{"grey.jpg", 64, 48, 8, "grey.quantised.pgm", "grey.quantised.pgm"},
         // Sequential, one scan for each component: read whole before the first row.
-        TDecodeCase{"separate_scans.jpg", 64, 48, 24, "separate_scans.ppm",
-                    "separate_scans.quantised.ppm"},
+        DecodeCase{"separate_scans.jpg", 64, 48, 24, "separate_scans.ppm",
+                   "separate_scans.quantised.ppm"},
         // Data that ends early: a warning only, drawn as far as it goes, mid-grey below. In full
         // colour the first row two MCU rows below the end is decoded and repeated: the tall
         // files check that with upsampling that looks at the rows above (4:2:0, 4:4:0),
         // restart markers, four components, and data ending in the first MCU row.
-        TDecodeCase{"truncated_data.jpg", 64, 48, 24, "truncated_data.ppm",
-                    "truncated_data.quantised.ppm"},
-        TDecodeCase{"truncated_tall_420.jpg", 40, 160, 24, "truncated_tall_420.ppm",
-                    "truncated_tall_420.quantised.ppm"},
-        TDecodeCase{"truncated_tall_440.jpg", 40, 160, 24, "truncated_tall_440.ppm", nullptr},
-        TDecodeCase{"truncated_tall_restart.jpg", 40, 160, 24, "truncated_tall_restart.ppm",
-                    nullptr},
-        TDecodeCase{"truncated_tall_cmyk.jpg", 40, 160, 24, "truncated_tall_cmyk.ppm", nullptr},
-        TDecodeCase{"truncated_first_row.jpg", 40, 160, 24, "truncated_first_row.ppm",
-                    "truncated_first_row.quantised.ppm"},
+        DecodeCase{"truncated_data.jpg", 64, 48, 24, "truncated_data.ppm",
+                   "truncated_data.quantised.ppm"},
+        DecodeCase{"truncated_tall_420.jpg", 40, 160, 24, "truncated_tall_420.ppm",
+                   "truncated_tall_420.quantised.ppm"},
+        DecodeCase{"truncated_tall_440.jpg", 40, 160, 24, "truncated_tall_440.ppm", nullptr},
+        DecodeCase{"truncated_tall_restart.jpg", 40, 160, 24, "truncated_tall_restart.ppm",
+                   nullptr},
+        DecodeCase{"truncated_tall_cmyk.jpg", 40, 160, 24, "truncated_tall_cmyk.ppm", nullptr},
+        DecodeCase{"truncated_first_row.jpg", 40, 160, 24, "truncated_first_row.ppm",
+                   "truncated_first_row.quantised.ppm"},
         // A progressive file cut in a late scan keeps what the earlier scans gave every row.
-        TDecodeCase{"truncated_tall_progressive.jpg", 40, 160, 24, "truncated_tall_progressive.ppm",
-                    nullptr},
+        DecodeCase{"truncated_tall_progressive.jpg", 40, 160, 24, "truncated_tall_progressive.ppm",
+                   nullptr},
         // A restart interval whose data ends early is mid-grey to its end, not the picture.
-        TDecodeCase{"short_interval.jpg", 40, 160, 24, "short_interval.ppm", nullptr}),
-    [](const testing::TestParamInfo<TDecodeCase>& row) {
+        DecodeCase{"short_interval.jpg", 40, 160, 24, "short_interval.ppm", nullptr}),
+    [](const testing::TestParamInfo<DecodeCase>& row) {
         std::string name = row.param.file;
         return name.substr(0, name.find('.'));
     });
@@ -228,16 +228,16 @@ TEST(JpegCmyk, InksMultiplyTheLightTheyLetThrough) {
 
 // --- Files that do not load --------------------------------------------------------------------
 
-struct TLoadFailure {
+struct LoadFailure {
     const char* file;
     int code;
 };
 
-void PrintTo(const TLoadFailure& c, std::ostream* out) {
+void PrintTo(const LoadFailure& c, std::ostream* out) {
     *out << c.file;
 }
 
-class JpegLoadFailures : public testing::TestWithParam<TLoadFailure> {};
+class JpegLoadFailures : public testing::TestWithParam<LoadFailure> {};
 
 TEST_P(JpegLoadFailures, ThrowAnInvalidGraphicWithTheDecoderCode) {
     TJPEGImage picture = Loaded("baseline_420.jpg");
@@ -259,34 +259,34 @@ TEST_P(JpegLoadFailures, ThrowAnInvalidGraphicWithTheDecoderCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, JpegLoadFailures,
-    testing::Values(TLoadFailure{"empty.jpg", JERR_NO_SOI},
-                    TLoadFailure{"not_a_jpeg.jpg", JERR_NO_SOI},
-                    TLoadFailure{"truncated_header.jpg", JERR_NO_IMAGE},
+    testing::Values(LoadFailure{"empty.jpg", JERR_NO_SOI},
+                    LoadFailure{"not_a_jpeg.jpg", JERR_NO_SOI},
+                    LoadFailure{"truncated_header.jpg", JERR_NO_IMAGE},
                     // Fewer bytes than one for every 8 blocks, in a file read whole before its
                     // first row or a grey-scale one (dithered, every row decoded).
-                    TLoadFailure{"huge_progressive.jpg", JERR_INPUT_EOF},
-                    TLoadFailure{"sparse_progressive.jpg", JERR_INPUT_EOF},
-                    TLoadFailure{"sparse_separate_scans.jpg", JERR_INPUT_EOF},
-                    TLoadFailure{"huge_grey.jpg", JERR_INPUT_EOF},
-                    TLoadFailure{"grey_over_limit.jpg", JERR_INPUT_EOF}),
-    [](const testing::TestParamInfo<TLoadFailure>& row) {
+                    LoadFailure{"huge_progressive.jpg", JERR_INPUT_EOF},
+                    LoadFailure{"sparse_progressive.jpg", JERR_INPUT_EOF},
+                    LoadFailure{"sparse_separate_scans.jpg", JERR_INPUT_EOF},
+                    LoadFailure{"huge_grey.jpg", JERR_INPUT_EOF},
+                    LoadFailure{"grey_over_limit.jpg", JERR_INPUT_EOF}),
+    [](const testing::TestParamInfo<LoadFailure>& row) {
         std::string name = row.param.file;
         return name.substr(0, name.find('.'));
     });
 
 // --- Files whose image data fails --------------------------------------------------------------
 
-struct TDrawFailure {
+struct DrawFailure {
     const char* file;
     int code;
     const char* shows; // reference of what was decoded before the failure; nullptr: all black
 };
 
-void PrintTo(const TDrawFailure& c, std::ostream* out) {
+void PrintTo(const DrawFailure& c, std::ostream* out) {
     *out << c.file;
 }
 
-class JpegDrawFailures : public testing::TestWithParam<std::tuple<TDrawFailure, bool>> {};
+class JpegDrawFailures : public testing::TestWithParam<std::tuple<DrawFailure, bool>> {};
 
 TEST_P(JpegDrawFailures, FirstDrawThrowsLaterDrawsShowTheDecodedPart) {
     const auto& [c, keep] = GetParam();
@@ -317,14 +317,14 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, JpegDrawFailures,
     testing::Combine(testing::Values(
                          // Fails as decoding starts: nothing decoded.
-                         TDrawFailure{"undefined_huffman_table.jpg", JERR_NO_HUFF_TABLE, nullptr},
+                         DrawFailure{"undefined_huffman_table.jpg", JERR_NO_HUFF_TABLE, nullptr},
                          // A progressive file is read whole before any row comes out.
-                         TDrawFailure{"bad_progression.jpg", JERR_BAD_PROGRESSION, nullptr},
+                         DrawFailure{"bad_progression.jpg", JERR_BAD_PROGRESSION, nullptr},
                          // Fails after the last row: the whole picture was decoded.
-                         TDrawFailure{"frame_after_image.jpg", JERR_SOF_DUPLICATE,
-                                      "baseline_420.ppm"}),
+                         DrawFailure{"frame_after_image.jpg", JERR_SOF_DUPLICATE,
+                                     "baseline_420.ppm"}),
                      testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<TDrawFailure, bool>>& row) {
+    [](const testing::TestParamInfo<std::tuple<DrawFailure, bool>>& row) {
         std::string name = std::get<0>(row.param).file;
         return name.substr(0, name.find('.')) + (std::get<1>(row.param) ? "_kept" : "_streamed");
     });
@@ -405,18 +405,18 @@ TEST(JpegSizeLimit, AColourPictureTooSmallForItsSizeIsDrawnButNotDithered) {
 
 // --- Stretching and clipping -------------------------------------------------------------------
 
-struct TStretchCase {
+struct StretchCase {
     const char* name;
     QSize target;
     QRect rect;
     int display;
 };
 
-void PrintTo(const TStretchCase& c, std::ostream* out) {
+void PrintTo(const StretchCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class JpegStretches : public testing::TestWithParam<std::tuple<TStretchCase, bool>> {};
+class JpegStretches : public testing::TestWithParam<std::tuple<StretchCase, bool>> {};
 
 TEST_P(JpegStretches, EqualsSamplingTheFullDecodeInsideTheRectOnly) {
     const auto& [c, keep] = GetParam();
@@ -441,17 +441,16 @@ TEST_P(JpegStretches, EqualsSamplingTheFullDecodeInsideTheRectOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Rects, JpegStretches,
     testing::Combine(
-        testing::Values(TStretchCase{"larger", {150, 100}, {0, 0, 150, 100}, 32},
-                        TStretchCase{"smaller", {20, 13}, {0, 0, 20, 13}, 32},
-                        TStretchCase{"wider_and_flatter", {200, 20}, {0, 0, 200, 20}, 32},
-                        TStretchCase{"inside_a_larger_target", {90, 70}, {7, 5, 70, 33}, 32},
-                        TStretchCase{
-                            "reaching_out_on_all_sides", {50, 40}, {-30, -20, 110, 90}, 32},
-                        TStretchCase{"partly_left_and_above", {50, 40}, {-3, -60, 40, 80}, 32},
-                        TStretchCase{"quantised_larger", {100, 90}, {0, 0, 100, 90}, 8},
-                        TStretchCase{"quantised_smaller", {30, 20}, {0, 0, 30, 20}, 8}),
+        testing::Values(StretchCase{"larger", {150, 100}, {0, 0, 150, 100}, 32},
+                        StretchCase{"smaller", {20, 13}, {0, 0, 20, 13}, 32},
+                        StretchCase{"wider_and_flatter", {200, 20}, {0, 0, 200, 20}, 32},
+                        StretchCase{"inside_a_larger_target", {90, 70}, {7, 5, 70, 33}, 32},
+                        StretchCase{"reaching_out_on_all_sides", {50, 40}, {-30, -20, 110, 90}, 32},
+                        StretchCase{"partly_left_and_above", {50, 40}, {-3, -60, 40, 80}, 32},
+                        StretchCase{"quantised_larger", {100, 90}, {0, 0, 100, 90}, 8},
+                        StretchCase{"quantised_smaller", {30, 20}, {0, 0, 30, 20}, 8}),
         testing::Bool()),
-    [](const testing::TestParamInfo<std::tuple<TStretchCase, bool>>& row) {
+    [](const testing::TestParamInfo<std::tuple<StretchCase, bool>>& row) {
         return std::string(std::get<0>(row.param).name) +
                (std::get<1>(row.param) ? "_kept" : "_streamed");
     });

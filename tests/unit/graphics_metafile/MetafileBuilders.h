@@ -46,15 +46,15 @@ inline std::vector<std::uint8_t> Dib(int width, int height, int bpp,
 }
 
 // Windows metafile records: parameters as 16-bit words, or raw bytes.
-class TWmfBuilder {
+class WmfBuilder {
 public:
-    TWmfBuilder& Rec(std::uint16_t function, std::initializer_list<int> words) {
+    WmfBuilder& Rec(std::uint16_t function, std::initializer_list<int> words) {
         std::vector<std::uint8_t> params;
         for (int w : words)
             Put16(params, w);
         return Raw(function, params);
     }
-    TWmfBuilder& Raw(std::uint16_t function, std::vector<std::uint8_t> params) {
+    WmfBuilder& Raw(std::uint16_t function, std::vector<std::uint8_t> params) {
         if (params.size() % 2)
             params.push_back(0);
         Put32(records_, std::uint32_t(3 + params.size() / 2));
@@ -63,16 +63,16 @@ public:
         return *this;
     }
     // Helpers for common records (coordinates in the order a program passes them).
-    TWmfBuilder& Rectangle(int l, int t, int r, int b) { return Rec(0x041B, {b, r, t, l}); }
-    TWmfBuilder& Pen(int style, int width, std::uint32_t color) {
+    WmfBuilder& Rectangle(int l, int t, int r, int b) { return Rec(0x041B, {b, r, t, l}); }
+    WmfBuilder& Pen(int style, int width, std::uint32_t color) {
         return Rec(0x02FA, {style, width, 0, int(color & 0xFFFF), int(color >> 16)});
     }
-    TWmfBuilder& Brush(int style, std::uint32_t color, int hatch = 0) {
+    WmfBuilder& Brush(int style, std::uint32_t color, int hatch = 0) {
         return Rec(0x02FC, {style, int(color & 0xFFFF), int(color >> 16), hatch});
     }
-    TWmfBuilder& Select(int index) { return Rec(0x012D, {index}); }
-    TWmfBuilder& Delete(int index) { return Rec(0x01F0, {index}); }
-    TWmfBuilder& NullPen() { return Pen(5, 0, 0); }
+    WmfBuilder& Select(int index) { return Rec(0x012D, {index}); }
+    WmfBuilder& Delete(int index) { return Rec(0x01F0, {index}); }
+    WmfBuilder& NullPen() { return Pen(5, 0, 0); }
 
     std::vector<std::uint8_t> Placeable(QRect box, int unitsPerInch, int objects = 16) const {
         std::vector<std::uint8_t> out;
@@ -109,15 +109,15 @@ private:
 };
 
 // Enhanced metafile records: parameters as 32-bit values, or raw bytes.
-class TEmfBuilder {
+class EmfBuilder {
 public:
-    TEmfBuilder& Rec(std::uint32_t type, std::initializer_list<std::int64_t> values) {
+    EmfBuilder& Rec(std::uint32_t type, std::initializer_list<std::int64_t> values) {
         std::vector<std::uint8_t> params;
         for (auto v : values)
             Put32(params, std::uint32_t(v));
         return Raw(type, params);
     }
-    TEmfBuilder& Raw(std::uint32_t type, std::vector<std::uint8_t> params) {
+    EmfBuilder& Raw(std::uint32_t type, std::vector<std::uint8_t> params) {
         while (params.size() % 4)
             params.push_back(0);
         Put32(records_, type);
@@ -125,12 +125,12 @@ public:
         records_.insert(records_.end(), params.begin(), params.end());
         return *this;
     }
-    TEmfBuilder& Brush(int slot, int style, std::uint32_t color, int hatch = 0) {
+    EmfBuilder& Brush(int slot, int style, std::uint32_t color, int hatch = 0) {
         return Rec(39, {slot, style, color, hatch});
     }
-    TEmfBuilder& Select(std::uint32_t index) { return Rec(37, {index}); }
-    TEmfBuilder& NullPen() { return Select(0x80000008); }
-    TEmfBuilder& Rectangle(int l, int t, int r, int b) { return Rec(43, {l, t, r, b}); }
+    EmfBuilder& Select(std::uint32_t index) { return Rec(37, {index}); }
+    EmfBuilder& NullPen() { return Select(0x80000008); }
+    EmfBuilder& Rectangle(int l, int t, int r, int b) { return Rec(43, {l, t, r, b}); }
 
     // A header for a device of 1 pixel per millimetre: frame in 0.01 mm.
     std::vector<std::uint8_t> Bytes(QRect frame = QRect(0, 0, 10000, 10000), int handles = 16,

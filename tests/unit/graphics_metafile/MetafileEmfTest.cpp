@@ -11,12 +11,12 @@ using namespace mftest;
 
 namespace {
 
-::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
-TEmfBuilder RedFill() {
-    TEmfBuilder b;
+EmfBuilder RedFill() {
+    EmfBuilder b;
     b.NullPen().Brush(1, 0, Rgb(255, 0, 0)).Select(1);
     return b;
 }
@@ -34,7 +34,7 @@ std::vector<std::uint8_t> Points16(std::initializer_list<int> xy) {
 TEST(Emf, FrameOffsetAndDeviceResolution) {
     // Frame 10..60 mm on a device of 2 pixels a millimetre: device pixels 20..120 fill the
     // target. A rectangle at device 20..70 covers the left half.
-    TEmfBuilder b = RedFill();
+    EmfBuilder b = RedFill();
     b.Rectangle(20, 20, 70, 120);
     QImage image =
         Play(b.Bytes(QRect(1000, 1000, 5000, 5000), 16, QSize(200, 200), QSize(100, 100)));
@@ -69,7 +69,7 @@ TEST(Emf, MappingAndWorldTransform) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TEmfBuilder b = RedFill();
+        EmfBuilder b = RedFill();
         for (const auto& [type, values] : c.setup) {
             std::vector<std::uint8_t> params;
             for (auto v : values)
@@ -87,7 +87,7 @@ TEST(Emf, MappingAndWorldTransform) {
 }
 
 TEST(Emf, ObjectsByHandleAndStockObjects) {
-    TEmfBuilder b;
+    EmfBuilder b;
     b.NullPen()
         .Brush(3, 0, Rgb(255, 0, 0))
         .Brush(5, 0, Rgb(0, 0, 255))
@@ -113,17 +113,17 @@ TEST(Emf, ObjectsByHandleAndStockObjects) {
 
 TEST(Emf, PathsFillStrokeAndClip) {
     // A triangle made of MoveTo/LineTo/CloseFigure inside BeginPath/EndPath.
-    auto triangle = [](TEmfBuilder& b) {
+    auto triangle = [](EmfBuilder& b) {
         b.Rec(59, {}).Rec(27, {10, 10}).Rec(54, {90, 10}).Rec(54, {10, 90}).Rec(61, {}).Rec(60, {});
     };
-    TEmfBuilder fill = RedFill();
+    EmfBuilder fill = RedFill();
     triangle(fill);
     fill.Rec(62, {0, 0, 0, 0});
     QImage filled = Play(fill.Bytes());
     EXPECT_EQ(At(filled, 30, 30), kRed);
     EXPECT_EQ(At(filled, 70, 70), kBackground);
 
-    TEmfBuilder stroke;
+    EmfBuilder stroke;
     stroke.Rec(38, {2, 0, 1, 0, Rgb(0, 0, 255)}).Select(2).Brush(1, 0, Rgb(255, 0, 0)).Select(1);
     triangle(stroke);
     stroke.Rec(64, {0, 0, 0, 0});
@@ -132,7 +132,7 @@ TEST(Emf, PathsFillStrokeAndClip) {
     EXPECT_GT(CountColour(stroked, kBlue), 200);
     EXPECT_EQ(CountColour(stroked, kRed), 0);
 
-    TEmfBuilder both;
+    EmfBuilder both;
     both.Rec(38, {2, 0, 1, 0, Rgb(0, 0, 255)}).Select(2).Brush(1, 0, Rgb(255, 0, 0)).Select(1);
     triangle(both);
     both.Rec(63, {0, 0, 0, 0});
@@ -141,7 +141,7 @@ TEST(Emf, PathsFillStrokeAndClip) {
     EXPECT_GT(CountColour(bothImage, kBlue), 200);
 
     // The path as clip region, then a full-frame fill.
-    TEmfBuilder clip = RedFill();
+    EmfBuilder clip = RedFill();
     triangle(clip);
     clip.Rec(67, {5}).Rectangle(0, 0, 100, 100);
     QImage clipped = Play(clip.Bytes());
@@ -149,13 +149,13 @@ TEST(Emf, PathsFillStrokeAndClip) {
     EXPECT_EQ(At(clipped, 70, 70), kBackground);
 
     // Nothing is drawn between BeginPath and EndPath, and an aborted path draws nothing.
-    TEmfBuilder aborted = RedFill();
+    EmfBuilder aborted = RedFill();
     aborted.Rec(59, {}).Rectangle(0, 0, 100, 100).Rec(60, {}).Rec(68, {}).Rec(62, {0, 0, 0, 0});
     EXPECT_EQ(CountColour(Play(aborted.Bytes()), kBackground), 100 * 100);
 }
 
 TEST(Emf, SixteenBitRecordsAndBeziers) {
-    TEmfBuilder polygon = RedFill();
+    EmfBuilder polygon = RedFill();
     polygon.Raw(86, Points16({10, 10, 90, 10, 10, 90}));
     QImage image = Play(polygon.Bytes());
     EXPECT_EQ(At(image, 30, 30), kRed);
@@ -171,7 +171,7 @@ TEST(Emf, SixteenBitRecordsAndBeziers) {
     Put32(pp, 4);
     for (int v : {10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30, 70})
         Put16(pp, v);
-    TEmfBuilder poly = RedFill();
+    EmfBuilder poly = RedFill();
     poly.Raw(91, pp);
     QImage polyImage = Play(poly.Bytes());
     EXPECT_EQ(At(polyImage, 20, 20), kRed);
@@ -179,7 +179,7 @@ TEST(Emf, SixteenBitRecordsAndBeziers) {
 
     // A bezier path (PolyBezierTo16 from the current position) closed and filled: a bulge
     // above the chord from (10, 80) to (90, 80).
-    TEmfBuilder bezier = RedFill();
+    EmfBuilder bezier = RedFill();
     bezier.Rec(59, {})
         .Rec(27, {10, 80})
         .Raw(88, Points16({10, 0, 90, 0, 90, 80}))
@@ -192,7 +192,7 @@ TEST(Emf, SixteenBitRecordsAndBeziers) {
     EXPECT_EQ(At(curve, 12, 12), kBackground);
 
     // A polyline 16 draws in the pen colour.
-    TEmfBuilder line;
+    EmfBuilder line;
     line.Rec(38, {1, 0, 1, 0, Rgb(0, 255, 0)}).Select(1).Raw(87, Points16({0, 50, 99, 50}));
     EXPECT_GT(CountColour(Play(line.Bytes()), kGreen), 90);
 }
@@ -219,7 +219,7 @@ TEST(Emf, ClipRegionRecords) {
         params.insert(params.end(), data.begin(), data.end());
         return params;
     };
-    TEmfBuilder b = RedFill();
+    EmfBuilder b = RedFill();
     b.Raw(75, region(5, {QRect(0, 0, 50, 50)}))
         .Raw(75, region(2, {QRect(50, 50, 50, 50)}))
         .Raw(75, region(4, {QRect(0, 0, 10, 10)}))
@@ -232,13 +232,13 @@ TEST(Emf, ClipRegionRecords) {
     EXPECT_EQ(CountColour(image, kRed), 2500 * 2 - 100);
 
     // An empty region in copy mode resets the clip.
-    TEmfBuilder reset = RedFill();
+    EmfBuilder reset = RedFill();
     reset.Rec(30, {0, 0, 10, 10}).Rec(75, {0, 5}).Rectangle(0, 0, 100, 100);
     EXPECT_EQ(CountColour(Play(reset.Bytes()), kRed), 100 * 100);
 }
 
 TEST(Emf, SaveAndRestoreState) {
-    TEmfBuilder b = RedFill();
+    EmfBuilder b = RedFill();
     b.Rec(33, {})
         .Brush(2, 0, Rgb(0, 0, 255))
         .Select(2)
@@ -264,7 +264,7 @@ std::vector<std::uint8_t> StretchDiBits(int x, int y, int cx, int cy) {
     for (std::uint32_t v : {offInfo, info, offInfo + info, bitsSize, 0u, 0x00CC0020u, 100u, 100u})
         Put32(stretch, v);
     stretch.insert(stretch.end(), dib.begin(), dib.end());
-    TEmfBuilder b;
+    EmfBuilder b;
     b.Raw(81, stretch);
     return b.Bytes();
 }
@@ -284,7 +284,7 @@ TEST(Emf, StretchDiBitsAndBitBlt) {
     for (int i = 0; i < 2 + 6 + 2 + 4; ++i)
         Put32(blt, 0);
     Put32(blt, 0);
-    TEmfBuilder p;
+    EmfBuilder p;
     p.Brush(1, 0, Rgb(0, 0, 255)).Select(1).Raw(76, blt);
     QImage patterned = Play(p.Bytes());
     EXPECT_EQ(CountColour(patterned, kBlue), 900);
@@ -351,7 +351,7 @@ TEST(Emf, TextOutWide) {
     Put32(text, 40);
     Put32(text, 40);
 
-    TEmfBuilder b;
+    EmfBuilder b;
     b.Raw(82, font).Select(1).Rec(22, {24}).Rec(24, {Rgb(0, 255, 0)}).Rec(18, {1}).Raw(84, text);
     QImage image = Play(b.Bytes());
     int green = CountColour(image, kGreen);

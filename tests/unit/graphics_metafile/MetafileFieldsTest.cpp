@@ -9,14 +9,14 @@
 #include <vector>
 
 using namespace mftest;
-using mf::TParamFormat;
+using mf::ParamFormat;
 
 namespace {
 
-std::vector<std::uint8_t> Stored(TParamFormat format, std::initializer_list<int> values) {
+std::vector<std::uint8_t> Stored(ParamFormat format, std::initializer_list<int> values) {
     std::vector<std::uint8_t> bytes;
     for (int v : values) {
-        if (format.width == mf::TWidth::k32)
+        if (format.width == mf::FieldWidth::k32)
             Put32(bytes, std::uint32_t(v));
         else
             Put16(bytes, v);
@@ -30,7 +30,7 @@ TEST(MetafileFields, ParametersComeInTheCallsOrder) {
     // then the start and end points).
     const struct {
         const char* name;
-        TParamFormat format;
+        ParamFormat format;
         std::vector<std::uint8_t> bytes;
         std::vector<double> call;
     } cases[] = {
@@ -60,14 +60,14 @@ TEST(MetafileFields, ParametersComeInTheCallsOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TMetafileReader r(c.bytes.data(), c.bytes.size());
+        MetafileReader r(c.bytes.data(), c.bytes.size());
         const std::vector<double>& v = c.call;
         if (v.size() == 2) {
             EXPECT_EQ(mf::ReadPoint(r, c.format), QPointF(v[0], v[1]));
         } else if (v.size() == 4) {
             EXPECT_EQ(mf::ReadRect(r, c.format), QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])));
         } else {
-            mf::TArcParams arc = mf::ReadArc(r, c.format);
+            mf::ArcParams arc = mf::ReadArc(r, c.format);
             EXPECT_EQ(arc.box, QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])));
             EXPECT_EQ(arc.start, QPointF(v[4], v[5]));
             EXPECT_EQ(arc.end, QPointF(v[6], v[7]));
@@ -78,9 +78,9 @@ TEST(MetafileFields, ParametersComeInTheCallsOrder) {
 }
 
 TEST(MetafileFields, ParametersPastTheRecordFailTheReader) {
-    for (TParamFormat format : {mf::kWmfParams, mf::kEmfParams}) {
+    for (ParamFormat format : {mf::kWmfParams, mf::kEmfParams}) {
         std::vector<std::uint8_t> three = Stored(format, {1, 2, 3});
-        TMetafileReader r(three.data(), three.size());
+        MetafileReader r(three.data(), three.size());
         mf::ReadRect(r, format);
         EXPECT_FALSE(r.Ok());
     }
@@ -90,7 +90,7 @@ TEST(MetafileFields, PenAndFontWidthsAreTheirSize) {
     // A logical pen's width and a logical font's width count by their size whatever their sign,
     // the most negative value of the format's width too.
     const struct {
-        TParamFormat format;
+        ParamFormat format;
         int stored;
         double size;
     } cases[] = {
@@ -104,14 +104,14 @@ TEST(MetafileFields, PenAndFontWidthsAreTheirSize) {
         SCOPED_TRACE(c.stored);
         std::vector<std::uint8_t> pen = Stored(c.format, {0, c.stored, 0});
         Put32(pen, Rgb(1, 2, 3));
-        TMetafileReader penReader(pen.data(), pen.size());
+        MetafileReader penReader(pen.data(), pen.size());
         mf::TPen read = mf::ReadLogicalPen(penReader, c.format.width);
         EXPECT_EQ(read.width, c.size);
         EXPECT_FALSE(read.cosmetic);
 
         std::vector<std::uint8_t> font = Stored(c.format, {-12, c.stored, 0, 0, 400});
         font.resize(font.size() + 8);
-        TMetafileReader fontReader(font.data(), font.size());
+        MetafileReader fontReader(font.data(), font.size());
         EXPECT_EQ(mf::ReadFontFields(fontReader, c.format.width).width, c.size);
         EXPECT_TRUE(penReader.Ok() && fontReader.Ok());
     }

@@ -20,7 +20,7 @@ using namespace mftest;
 
 namespace {
 
-::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr int kCell = 8;
 constexpr int kChannelTolerance = 64;

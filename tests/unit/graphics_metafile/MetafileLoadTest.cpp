@@ -10,29 +10,29 @@ using namespace mftest;
 
 namespace {
 
-::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 std::vector<std::uint8_t> RedSquareWmf() {
-    TWmfBuilder b;
+    WmfBuilder b;
     b.NullPen().Select(0).Brush(0, Rgb(255, 0, 0)).Select(1).Rectangle(20, 20, 80, 80);
     return b.Placeable(QRect(0, 0, 100, 100), 96);
 }
 
 TEST(MetafileLoad, RefusesWhatIsNoMetafile) {
-    std::vector<std::uint8_t> wrongVersion = TWmfBuilder().Standard();
+    std::vector<std::uint8_t> wrongVersion = WmfBuilder().Standard();
     wrongVersion[4] = 0x07;
-    std::vector<std::uint8_t> wrongHeaderSize = TWmfBuilder().Standard();
+    std::vector<std::uint8_t> wrongHeaderSize = WmfBuilder().Standard();
     wrongHeaderSize[2] = 10;
-    std::vector<std::uint8_t> emfWrongSignature = TEmfBuilder().Bytes();
+    std::vector<std::uint8_t> emfWrongSignature = EmfBuilder().Bytes();
     emfWrongSignature[40] = 'X';
-    std::vector<std::uint8_t> emfHeaderTooLong = TEmfBuilder().Bytes();
+    std::vector<std::uint8_t> emfHeaderTooLong = EmfBuilder().Bytes();
     emfHeaderTooLong[4] = 0xF0;
     emfHeaderTooLong[5] = 0xFF;
-    std::vector<std::uint8_t> placeableWithoutBody = TWmfBuilder().Placeable({0, 0, 10, 10}, 96);
+    std::vector<std::uint8_t> placeableWithoutBody = WmfBuilder().Placeable({0, 0, 10, 10}, 96);
     placeableWithoutBody.resize(22);
 
     const struct {
@@ -62,24 +62,23 @@ TEST(MetafileLoad, RefusesWhatIsNoMetafile) {
 }
 
 TEST(MetafileLoad, SizeIsTheFrameAt96DotsPerInch) {
-    TWmfBuilder window;
+    WmfBuilder window;
     window.Rec(0x020B, {-50, 10}).Rec(0x020C, {300, 400}); // origin (10, -50), extent 400 × 300
-    TWmfBuilder noWindow;
+    WmfBuilder noWindow;
     noWindow.NullPen().Select(0).Rectangle(10, 20, 210, 120);
     const struct {
         const char* name;
         std::vector<std::uint8_t> bytes;
         int width, height;
     } cases[] = {
-        {"placeable, 1440 per inch", TWmfBuilder().Placeable(QRect(0, 0, 1440, 720), 1440), 96, 48},
-        {"placeable, 96 per inch, offset box",
-         TWmfBuilder().Placeable(QRect(-50, 30, 200, 100), 96), 200, 100},
-        {"placeable, 2540 per inch", TWmfBuilder().Placeable(QRect(0, 0, 2540, 1270), 2540), 96,
-         48},
+        {"placeable, 1440 per inch", WmfBuilder().Placeable(QRect(0, 0, 1440, 720), 1440), 96, 48},
+        {"placeable, 96 per inch, offset box", WmfBuilder().Placeable(QRect(-50, 30, 200, 100), 96),
+         200, 100},
+        {"placeable, 2540 per inch", WmfBuilder().Placeable(QRect(0, 0, 2540, 1270), 2540), 96, 48},
         {"standard, window records", window.Standard(), 400, 300},
         {"standard, no window: box of the drawing", noWindow.Standard(), 200, 100},
-        {"EMF 100 x 50 mm", TEmfBuilder().Bytes(QRect(0, 0, 10000, 5000)), 378, 189},
-        {"EMF 1 inch frame offset", TEmfBuilder().Bytes(QRect(1000, 1000, 2540, 2540)), 96, 96},
+        {"EMF 100 x 50 mm", EmfBuilder().Bytes(QRect(0, 0, 10000, 5000)), 378, 189},
+        {"EMF 1 inch frame offset", EmfBuilder().Bytes(QRect(1000, 1000, 2540, 2540)), 96, 96},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +92,8 @@ TEST(MetafileLoad, SizeIsTheFrameAt96DotsPerInch) {
 
 TEST(MetafileLoad, KindFollowsTheContents) {
     TMetafile emf, wmf;
-    emf.LoadFromBytes(TEmfBuilder().Bytes());
-    wmf.LoadFromBytes(TWmfBuilder().Standard());
+    emf.LoadFromBytes(EmfBuilder().Bytes());
+    wmf.LoadFromBytes(WmfBuilder().Standard());
     EXPECT_TRUE(emf.Enhanced());
     EXPECT_FALSE(wmf.Enhanced());
 }
@@ -113,7 +112,7 @@ TEST(MetafileDraw, FrameMapsOntoTheRectangleAndTheRestKeepsItsColour) {
 
 TEST(MetafileDraw, DrawingIsClippedToTheRectangle) {
     // A rectangle far larger than the frame may not spill out of the target rectangle.
-    TWmfBuilder b;
+    WmfBuilder b;
     b.NullPen().Select(0).Brush(0, Rgb(0, 0, 255)).Select(1).Rectangle(-500, -500, 600, 600);
     QImage image =
         Play(b.Placeable(QRect(0, 0, 100, 100), 96), QSize(100, 100), QRect(25, 25, 50, 50));
@@ -139,7 +138,7 @@ TEST(MetafileDamage, PlaysUpToTheDamageAndStops) {
         return bytes;
     };
     auto emfWith = [](std::uint32_t type, std::vector<std::uint8_t> params, std::uint32_t size) {
-        TEmfBuilder b;
+        EmfBuilder b;
         b.NullPen().Brush(1, 0, Rgb(255, 0, 0)).Select(1).Rectangle(20, 20, 80, 80);
         std::vector<std::uint8_t> bytes = b.Bytes();
         bytes.resize(bytes.size() - 20);
@@ -244,12 +243,12 @@ TEST(MetafileDamage, ShortRecordsArePassedOverOrStopPlayback) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> bytes;
         if (c.wmf) {
-            TWmfBuilder b;
+            WmfBuilder b;
             b.NullPen().Select(0).Brush(0, Rgb(0, 0, 255)).Select(1);
             b.Rec(std::uint16_t(c.type), {10}).Rectangle(0, 0, 100, 100);
             bytes = b.Placeable(QRect(0, 0, 100, 100), 96);
         } else {
-            TEmfBuilder b;
+            EmfBuilder b;
             b.NullPen().Brush(1, 0, Rgb(0, 0, 255)).Select(1);
             b.Raw(c.type, {}).Rectangle(0, 0, 100, 100);
             bytes = b.Bytes();
@@ -260,12 +259,12 @@ TEST(MetafileDamage, ShortRecordsArePassedOverOrStopPlayback) {
 }
 
 TEST(MetafileDamage, EveryTruncationLoadsOrFailsCleanly) {
-    TEmfBuilder emf;
+    EmfBuilder emf;
     emf.NullPen()
         .Brush(1, 0, Rgb(0, 255, 0))
         .Select(1)
         .Rec(86, {0, 0, 0, 0, 3, 0x000A000A, 0x000A005A, 0x005A0032});
-    TWmfBuilder wmf;
+    WmfBuilder wmf;
     wmf.Brush(0, Rgb(0, 255, 0)).Select(0).Rec(0x0324, {3, 10, 10, 90, 10, 50, 90});
     for (const auto& full : {emf.Bytes(), wmf.Placeable(QRect(0, 0, 100, 100), 96)}) {
         for (std::size_t size = 0; size < full.size(); ++size) {
@@ -292,7 +291,7 @@ TEST(MetafileDamage, HugeRotatedClipRectangleStaysBounded) {
     // target instead of being built scan line by scan line. Fills inside it still draw.
     const std::int64_t kCos = 0x3F3504F3;      // 0.7071 as a float
     const std::int64_t kMinusSin = 0xBF3504F3; // -0.7071
-    TEmfBuilder b;
+    EmfBuilder b;
     b.NullPen()
         .Brush(1, 0, Rgb(255, 0, 0))
         .Select(1)

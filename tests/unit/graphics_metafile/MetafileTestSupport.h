@@ -12,7 +12,7 @@ namespace mftest {
 constexpr QRgb kBackground = 0xFF808080; // the target's own colour before drawing
 
 // Text needs a GUI application for its fonts.
-class TQtEnvironment : public ::testing::Environment {
+class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (!QGuiApplication::instance()) {

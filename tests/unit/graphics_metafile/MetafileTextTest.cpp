@@ -11,18 +11,18 @@
 
 using namespace mftest;
 using mf::LayOutText;
-using mf::TTextLayout;
-using mf::TTextRequest;
+using mf::TextLayout;
+using mf::TextRequest;
 
 namespace {
 
-::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr double kEps = 1e-6;
 
-TTextRequest Request(const QString& text, int height, int align = 0,
-                     QTransform mapping = QTransform()) {
-    TTextRequest q;
+TextRequest Request(const QString& text, int height, int align = 0,
+                    QTransform mapping = QTransform()) {
+    TextRequest q;
     q.text = text;
     q.font.height = height;
     q.align = align;
@@ -57,7 +57,7 @@ TEST(MetafileText, AlignmentPutsTheReferencePointOnTheCell) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<TTextLayout> layout = LayOutText(Request("Wallpaper", -20, c.align));
+        std::optional<TextLayout> layout = LayOutText(Request("Wallpaper", -20, c.align));
         ASSERT_TRUE(layout);
         ASSERT_EQ(layout->runs.size(), 1u);
         const QRectF& cell = layout->cell;
@@ -92,7 +92,7 @@ TEST(MetafileText, FontSizeFollowsTheHeightAndTheMapping) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<TTextLayout> layout = LayOutText(Request("Tx", c.height, 0, c.mapping));
+        std::optional<TextLayout> layout = LayOutText(Request("Tx", c.height, 0, c.mapping));
         ASSERT_EQ(layout.has_value(), c.pixelSize.has_value());
         if (layout) {
             EXPECT_EQ(layout->font.pixelSize(), *c.pixelSize);
@@ -100,13 +100,13 @@ TEST(MetafileText, FontSizeFollowsTheHeightAndTheMapping) {
     }
 
     // A positive height is the cell height: ascent and descent together.
-    std::optional<TTextLayout> cell = LayOutText(Request("Tx", 40));
+    std::optional<TextLayout> cell = LayOutText(Request("Tx", 40));
     ASSERT_TRUE(cell);
     QFontMetricsF m(cell->font);
     EXPECT_NEAR(m.ascent() + m.descent(), 40, 1.5);
     EXPECT_LT(cell->font.pixelSize(), 40);
 
-    TTextRequest farOff = Request("Tx", -20);
+    TextRequest farOff = Request("Tx", -20);
     farOff.reference = QPointF(3e6, 0);
     EXPECT_FALSE(LayOutText(farOff)) << "a reference point far off the target";
 }
@@ -148,9 +148,9 @@ TEST(MetafileText, AdvancesPlaceEachCharacter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TTextRequest q = Request(c.text, -20, 0, c.mapping);
+        TextRequest q = Request(c.text, -20, 0, c.mapping);
         q.dx = c.dx;
-        std::optional<TTextLayout> layout = LayOutText(q);
+        std::optional<TextLayout> layout = LayOutText(q);
         ASSERT_TRUE(layout);
         ASSERT_EQ(layout->runs.size(), c.runs.size());
         for (std::size_t i = 0; i < c.runs.size(); ++i) {
@@ -162,7 +162,7 @@ TEST(MetafileText, AdvancesPlaceEachCharacter) {
     }
 
     // Without advances the text is one run, and right-aligned text leaves the position.
-    std::optional<TTextLayout> plain = LayOutText(Request("abc", -20, mf::kTaRight));
+    std::optional<TextLayout> plain = LayOutText(Request("abc", -20, mf::kTaRight));
     ASSERT_TRUE(plain);
     ASSERT_EQ(plain->runs.size(), 1u);
     EXPECT_EQ(plain->runs[0].text, "abc");
@@ -192,10 +192,10 @@ TEST(MetafileText, EscapementAndWidthTurnAndStretchTheText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TTextRequest q = Request("Wallpaper", -20, 0, c.mapping);
+        TextRequest q = Request("Wallpaper", -20, 0, c.mapping);
         q.font.escapement = c.escapement;
         q.font.width = c.width;
-        std::optional<TTextLayout> layout = LayOutText(q);
+        std::optional<TextLayout> layout = LayOutText(q);
         ASSERT_TRUE(layout);
         const QTransform& t = layout->toTarget;
         if (c.averageCharWidth > 0) {
@@ -224,11 +224,11 @@ TEST(MetafileText, LogicalFontPicksTheFace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TTextRequest q = Request("Tx", -20);
+        TextRequest q = Request("Tx", -20);
         q.font.face = c.face;
         q.font.pitchAndFamily = c.pitchAndFamily;
         q.font.weight = c.weight;
-        std::optional<TTextLayout> layout = LayOutText(q);
+        std::optional<TextLayout> layout = LayOutText(q);
         ASSERT_TRUE(layout);
         EXPECT_EQ(layout->font.family(), c.family);
         EXPECT_EQ(layout->font.weight(), c.qtWeight);

@@ -7,19 +7,19 @@ using namespace mftest;
 
 namespace {
 
-::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
                kBlack = 0xFF000000;
 
 // A red brush and no pen selected (slots 0 and 1).
-TWmfBuilder RedFill() {
-    TWmfBuilder b;
+WmfBuilder RedFill() {
+    WmfBuilder b;
     b.NullPen().Select(0).Brush(0, Rgb(255, 0, 0)).Select(1);
     return b;
 }
 
-std::vector<std::uint8_t> Frame100(const TWmfBuilder& b, int unitsPerInch = 96) {
+std::vector<std::uint8_t> Frame100(const WmfBuilder& b, int unitsPerInch = 96) {
     return b.Placeable(QRect(0, 0, 100, 100), unitsPerInch);
 }
 
@@ -63,7 +63,7 @@ TEST(Wmf, MappingModesPlaceTheSameSquare) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TWmfBuilder b = RedFill();
+        WmfBuilder b = RedFill();
         b.Rec(0x0103, {c.mode});
         for (const auto& [function, words] : c.setup) {
             std::vector<std::uint8_t> params;
@@ -83,7 +83,7 @@ TEST(Wmf, MappingModesPlaceTheSameSquare) {
 
 TEST(Wmf, WindowRecordsMapOntoTheWholeFrame) {
     // A placeable box of 0..100 whose records set a window of 1000 units with a downward y.
-    TWmfBuilder b = RedFill();
+    WmfBuilder b = RedFill();
     b.Rec(0x020B, {1000, 0}).Rec(0x020C, {-1000, 1000}).Rectangle(0, 1000, 500, 500);
     QImage image = Play(Frame100(b));
     EXPECT_EQ(At(image, 25, 25), kRed);
@@ -92,7 +92,7 @@ TEST(Wmf, WindowRecordsMapOntoTheWholeFrame) {
 }
 
 TEST(Wmf, NewObjectsTakeTheLowestFreeSlot) {
-    TWmfBuilder b;
+    WmfBuilder b;
     b.Pen(0, 1, Rgb(0, 0, 0))     // slot 0
         .Brush(0, Rgb(255, 0, 0)) // slot 1
         .Delete(0)                // frees slot 0
@@ -115,7 +115,7 @@ TEST(Wmf, NewObjectsTakeTheLowestFreeSlot) {
 TEST(Wmf, FullObjectTableRefusesNewObjects) {
     // The header allows 40 objects; the 41st brush gets no slot, so selecting
     // "slot 40" finds nothing and the previous brush stays.
-    TWmfBuilder b;
+    WmfBuilder b;
     b.NullPen().Select(0);
     for (int i = 1; i < 40; ++i)
         b.Brush(0, Rgb(0, 255, 0));
@@ -131,7 +131,7 @@ TEST(Wmf, RestoreDcRelativeAndAbsolute) {
     } cases[] = {{-1, kBlue}, {-2, kRed}, {1, kRed}, {2, kBlue}, {3, kGreen}, {-3, kGreen}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.restore);
-        TWmfBuilder b;
+        WmfBuilder b;
         b.NullPen()
             .Select(0)
             .Brush(0, Rgb(255, 0, 0))
@@ -149,7 +149,7 @@ TEST(Wmf, RestoreDcRelativeAndAbsolute) {
 }
 
 TEST(Wmf, RestoreDcBringsBackMappingAndClip) {
-    TWmfBuilder b = RedFill();
+    WmfBuilder b = RedFill();
     b.Rec(0x001E, {})
         .Rec(0x020B, {-50, -50})     // window origin moved
         .Rec(0x0416, {10, 10, 0, 0}) // clip to 0..10 (after the move)
@@ -182,7 +182,7 @@ TEST(Wmf, RectangleClipping) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TWmfBuilder b = RedFill();
+        WmfBuilder b = RedFill();
         for (const auto& [function, words] : c.clips) {
             std::vector<std::uint8_t> params;
             for (int w : words)
@@ -205,7 +205,7 @@ TEST(Wmf, ClipRegionObject) {
         Put16(region, v);
     for (int v : {2, 10, 30, 10, 30, 2, 2, 50, 70, 60, 90, 2})
         Put16(region, v);
-    TWmfBuilder b = RedFill();
+    WmfBuilder b = RedFill();
     b.Raw(0x06FF, region).Rec(0x012C, {2}).Rectangle(0, 0, 100, 100);
     QImage image = Play(Frame100(b));
     EXPECT_EQ(At(image, 20, 20), kRed);
@@ -219,7 +219,7 @@ TEST(Wmf, FillModes) {
     // Two squares, one inside the other, drawn the same way round.
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        TWmfBuilder b = RedFill();
+        WmfBuilder b = RedFill();
         b.Rec(0x0106, {mode})
             .Rec(0x0538, {2, 4, 4, 10, 10, 90, 10, 90, 90, 10, 90, 30, 30, 70, 30, 70, 70, 30, 70});
         QImage image = Play(Frame100(b));
@@ -230,7 +230,7 @@ TEST(Wmf, FillModes) {
 
 TEST(Wmf, PensAndBrushes) {
     // A null brush leaves the inside; a wide pen draws the outline in its colour.
-    TWmfBuilder b;
+    WmfBuilder b;
     b.Pen(0, 6, Rgb(0, 0, 255)).Select(0).Brush(1, 0).Select(1).Rectangle(20, 20, 80, 80);
     QImage image = Play(Frame100(b));
     EXPECT_EQ(At(image, 50, 50), kBackground);
@@ -242,7 +242,7 @@ TEST(Wmf, PensAndBrushes) {
     // Hatched brush: cross hatch in the brush colour over the background colour when opaque,
     // over what was there when transparent.
     for (int mode : {1, 2}) {
-        TWmfBuilder h;
+        WmfBuilder h;
         h.NullPen().Select(0).Brush(2, Rgb(0, 0, 255), 4).Select(1).Rec(0x0102, {mode});
         h.Rec(0x0201, {int(Rgb(255, 255, 0) & 0xFFFF), int(Rgb(255, 255, 0) >> 16)});
         h.Rectangle(0, 0, 100, 100);
@@ -255,7 +255,7 @@ TEST(Wmf, PensAndBrushes) {
     }
 
     // Dashed cosmetic pen: some of the line in the pen colour, some not.
-    TWmfBuilder d;
+    WmfBuilder d;
     d.Pen(1, 0, Rgb(0, 0, 0))
         .Select(0)
         .Rec(0x0102, {1})
@@ -268,7 +268,7 @@ TEST(Wmf, PensAndBrushes) {
 }
 
 TEST(Wmf, EllipsesArcsAndPies) {
-    TWmfBuilder b = RedFill();
+    WmfBuilder b = RedFill();
     // Pie from the right-hand point (0°) counter-clockwise to the top (90°).
     b.Rec(0x081A, {0, 50, 50, 100, 100, 100, 0, 0});
     QImage pie = Play(Frame100(b));
@@ -277,21 +277,21 @@ TEST(Wmf, EllipsesArcsAndPies) {
     EXPECT_EQ(At(pie, 70, 70), kBackground);
     EXPECT_EQ(At(pie, 30, 70), kBackground);
 
-    TWmfBuilder c = RedFill();
+    WmfBuilder c = RedFill();
     c.Rec(0x0830, {50, 0, 0, 50, 100, 100, 0, 0}); // chord from the top to the left point
     QImage chord = Play(Frame100(c));
     EXPECT_EQ(At(chord, 20, 20), kRed);
     EXPECT_EQ(At(chord, 40, 40), kBackground); // the other side of the chord line
     EXPECT_EQ(At(chord, 70, 70), kBackground);
 
-    TWmfBuilder e = RedFill();
+    WmfBuilder e = RedFill();
     e.Rec(0x0418, {90, 90, 10, 10});
     QImage ellipse = Play(Frame100(e));
     EXPECT_EQ(At(ellipse, 50, 50), kRed);
     EXPECT_EQ(At(ellipse, 15, 15), kBackground);
     EXPECT_EQ(At(ellipse, 12, 50), kRed);
 
-    TWmfBuilder r = RedFill();
+    WmfBuilder r = RedFill();
     r.Rec(0x061C, {40, 40, 90, 90, 10, 10}); // round rectangle, corners of 40 × 40
     QImage round = Play(Frame100(r));
     EXPECT_EQ(At(round, 50, 50), kRed);
@@ -318,7 +318,7 @@ TEST(Wmf, StretchedBitmapsInEveryDepth) {
         for (int v : {0, 2, 2, 0, 0, 100, 100, 0, 0}) // usage, source h w y x, dest h w y x
             Put16(params, v);
         params.insert(params.end(), dib.begin(), dib.end());
-        TWmfBuilder b;
+        WmfBuilder b;
         b.Raw(0x0F43, params);
         QImage image = Play(Frame100(b));
         SCOPED_TRACE(int(dib[14]));
@@ -335,7 +335,7 @@ TEST(Wmf, StretchedBitmapsInEveryDepth) {
     for (int v : {0, 0, 2, 2, 0, 0})
         Put16(params, v);
     params.insert(params.end(), mono.begin(), mono.end());
-    TWmfBuilder b;
+    WmfBuilder b;
     b.Raw(0x0940, params); // DIBBITBLT: rop, source y x, height width, dest y x
     QImage image = Play(Frame100(b));
     EXPECT_EQ(At(image, 0, 0), kRed); // top row: set, clear
@@ -354,7 +354,7 @@ TEST(Wmf, DibStretchBltTakesTheSourceRectangle) {
     for (int v : {2, 1, 0, 1, 100, 100, 0, 0})
         Put16(params, v);
     params.insert(params.end(), dib.begin(), dib.end());
-    TWmfBuilder b;
+    WmfBuilder b;
     b.Raw(0x0B41, params);
     QImage image = Play(Frame100(b));
     EXPECT_EQ(At(image, 10, 75), kGreen);
@@ -392,12 +392,12 @@ TEST(Wmf, RasterOperationsCombineWithThePage) {
         for (int v : {0, 1, 1, 0, 0, 100, 100, 0, 0}) // usage, source h w y x, dest h w y x
             Put16(stretch, v);
         stretch.insert(stretch.end(), red.begin(), red.end());
-        TWmfBuilder b;
+        WmfBuilder b;
         b.NullPen().Select(0).Brush(0, Rgb(0, 0, 255)).Select(1).Raw(0x0F43, stretch);
         EXPECT_EQ(At(Play(Frame100(b)), 50, 50), c.withBitmap);
         if (c.withBrush == 0)
             continue;
-        TWmfBuilder p;
+        WmfBuilder p;
         p.NullPen().Select(0).Brush(0, Rgb(0, 0, 255)).Select(1);
         p.Rec(0x061D, {int(c.rop & 0xFFFF), int(c.rop >> 16), 100, 100, 0, 0}); // rop, h w y x
         EXPECT_EQ(At(Play(Frame100(p)), 50, 50), c.withBrush);
@@ -420,7 +420,7 @@ TEST(Wmf, TextUsesTheFontAndColours) {
     text.push_back('H');
     Put16(text, 20);
     Put16(text, 10);
-    TWmfBuilder b;
+    WmfBuilder b;
     b.Raw(0x02FB, font)
         .Select(0)
         .Rec(0x0209, {0, 0xFF})

@@ -297,7 +297,7 @@ TEST(IniWriter, OneUpdateGivesTheBytesOfTheWritesOneByOne) {
                 one.WriteString("File Path", std::to_string(i), list[i]);
             one.WriteString("system", "path", "/pictures");
 
-            TIniFile(together).Update([&](TProfileDocument& file) {
+            TIniFile(together).Update([&](ProfileDocument& file) {
                 file.ReplaceSectionWithList("File Path", list);
                 file.SetValue("system", "path", "/pictures");
             });
@@ -367,8 +367,7 @@ TEST_F(ReadOnlyFile, WritesAreRefusedWithThePath) {
         [&] { ini.EraseSection("File Path"); },
         [&] { ini.EraseSection("missing"); },
         [&] {
-            ini.Update(
-                [](TProfileDocument& file) { file.ReplaceSectionWithList("File Path", {}); });
+            ini.Update([](ProfileDocument& file) { file.ReplaceSectionWithList("File Path", {}); });
         },
     };
     for (const auto& write : writes) {
@@ -452,9 +451,8 @@ TEST(IniWriter, KilledWriterLeavesNothingBehind) {
             ::close(ready[0]);
             (void)::write(ready[1], "r", 1);
             for (;;)
-                TIniFile(path).Update([&](TProfileDocument& file) {
-                    file.ReplaceSectionWithList("File Path", list);
-                });
+                TIniFile(path).Update(
+                    [&](ProfileDocument& file) { file.ReplaceSectionWithList("File Path", list); });
         }
         ::close(ready[1]);
         char signal = 0;
