@@ -44,6 +44,22 @@ std::uint64_t CheckRegularFile(int fd, const std::string& path) {
                           " bytes; the limit is " + std::to_string(kMaxPictureFileSize) + ")");
 }
 
+// Reads up to `size` bytes at `offset`: fewer only where the file ends. Throws EReadError.
+std::size_t ReadSpan(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EReadError();
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
 // Reads from the start until the end of the file into `bytes`, which holds room for the size the
 // file had when opened; a file that grows meanwhile is followed up to the limit.
 void ReadToEnd(int fd, const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -54,15 +70,10 @@ void ReadToEnd(int fd, const std::string& path, std::vector<std::uint8_t>& bytes
                 ThrowTooLarge(path, used);
             bytes.resize(std::min(std::max(used * 2, std::size_t{65536}), kMaxPictureFileSize + 1));
         }
-        const ssize_t got =
-            ::pread(fd, bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw EReadError();
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
+        const std::size_t got = ReadSpan(fd, used, bytes.data() + used, bytes.size() - used);
+        used += got;
+        if (used < bytes.size())
+            break; // the end of the file
     }
     if (used > kMaxPictureFileSize)
         ThrowTooLarge(path, used);
@@ -98,19 +109,7 @@ std::vector<std::uint8_t> PictureFile::ReadAll() const {
 }
 
 std::size_t PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) const {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got =
-            ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw EReadError();
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return ReadSpan(fd_, offset, out, size);
 }
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {

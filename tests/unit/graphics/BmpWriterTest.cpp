@@ -226,28 +226,36 @@ TEST_F(BmpWriter, FileThatCannotBeCreatedGivesTheReason) {
     }
 }
 
-TEST_F(BmpWriter, FailureLeavesThePreviousFileWholeAndNoTemporary) {
-    const std::string path = Path("ozri.bmp");
-    WriteBitmapFile(path, SixPixels(), 24, false);
-    const Bytes previous = ReadWholeFile(path);
-
-    // Writing stops part-way: the file size limit plays a full disk.
-    QImage big(200, 200, QImage::Format_RGB32);
-    big.fill(Qt::red);
+// Runs `write` under a file size limit of 4096 bytes, which plays a full disk: a write that
+// passes it fails instead of killing the process.
+template <class Write> void WithFullDisk(Write write) {
     struct rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = saved;
     limited.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    try {
-        WriteBitmapFile(path, big, 32, false);
-        ADD_FAILURE() << "written";
-    } catch (const EWriteError& e) {
-        EXPECT_EQ(e.Message(), "Stream write error");
-    }
+    write();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedSignal);
+}
+
+TEST_F(BmpWriter, FailureLeavesThePreviousFileWholeAndNoTemporary) {
+    const std::string path = Path("ozri.bmp");
+    WriteBitmapFile(path, SixPixels(), 24, false);
+    const Bytes previous = ReadWholeFile(path);
+
+    // Writing stops part-way.
+    QImage big(200, 200, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    WithFullDisk([&] {
+        try {
+            WriteBitmapFile(path, big, 32, false);
+            ADD_FAILURE() << "written";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(e.Message(), "Stream write error");
+        }
+    });
     EXPECT_EQ(ReadWholeFile(path), previous);
 
     // The target is a folder: the rename fails.
@@ -293,15 +301,7 @@ TEST_F(BmpWriter, ABandThatCannotBeWrittenFailsTheWholeFile) {
     const std::string path = Path("ozri.bmp");
     QImage big(200, 200, QImage::Format_RGB32);
     big.fill(Qt::red);
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    EXPECT_THROW(WriteInBands(path, big, 32, false, 8), EWriteError);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, savedSignal);
+    WithFullDisk([&] { EXPECT_THROW(WriteInBands(path, big, 32, false, 8), EWriteError); });
     EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
