@@ -17,7 +17,7 @@ const char* const ListSection = "File Path";
 // The file's current content; a file that cannot be read reads as empty.
 ProfileDocument LoadForReading(const std::string& path) {
     std::string text;
-    ReadWholeFile(path, text);
+    ReadProfileText(path, text);
     return ProfileDocument(std::move(text));
 }
 
@@ -48,7 +48,7 @@ std::string Truncated(const std::string& value) {
 bool Modify(const std::string& fileName, const std::function<bool(ProfileDocument&)>& edit) {
     const std::string target = FollowLinks(fileName);
     std::string text;
-    const ReadOutcome outcome = ReadWholeFile(target, text);
+    const ReadOutcome outcome = ReadProfileText(target, text);
     if (outcome == ReadOutcome::Failed || !MayWrite(target))
         return false;
     ProfileDocument document(text);

@@ -47,7 +47,7 @@ private:
 
 } // namespace
 
-ReadOutcome ReadWholeFile(const std::string& path, std::string& text) {
+ReadOutcome ReadProfileText(const std::string& path, std::string& text) {
     text.clear();
     // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; what is no regular file
     // is not read at all.

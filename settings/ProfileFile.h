@@ -7,7 +7,7 @@
 enum class ReadOutcome { Read, Missing, Failed };
 
 // Reads the whole file into `text` (emptied unless the outcome is Read).
-ReadOutcome ReadWholeFile(const std::string& path, std::string& text);
+ReadOutcome ReadProfileText(const std::string& path, std::string& text);
 
 // The file a path stands for: symbolic links followed to their target, which need not exist.
 std::string FollowLinks(const std::string& path);
