@@ -3,6 +3,8 @@
 #include "resources/Resources.h"
 #include "texts/Texts.h"
 
+using namespace tessaly;
+
 namespace {
 
 constexpr int kClientWidth = 172;

@@ -11,7 +11,7 @@ class TAboutForm : public TForm {
 public:
     // Builds the dialog from its layout; the link is opened through `desktop`, which must
     // outlive the dialog. `owner` is the main window.
-    explicit TAboutForm(Desktop& desktop, QWidget* owner = nullptr);
+    explicit TAboutForm(tessaly::Desktop& desktop, QWidget* owner = nullptr);
 
     TBitBtn* Exit;
     TLabel* Label1;
@@ -22,5 +22,5 @@ public:
     void Label4Click(QObject* sender);
 
 private:
-    Desktop& desktop_;
+    tessaly::Desktop& desktop_;
 };

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+using namespace tessaly;
+
 TFIS::TFIS(Desktop& desktop, std::function<void()> startToolkit)
     : desktop_(desktop), startToolkit_(std::move(startToolkit)) {}
 
@@ -78,8 +80,8 @@ bool TFIS::WriteInBands(const std::string& file, int bitsPerPixel, bool halftone
     return true;
 }
 
-void MakeWallpaper(const std::string& path, Desktop& desktop,
-                   const std::function<void()>& startToolkit) {
+void tessaly::MakeWallpaper(const std::string& path, Desktop& desktop,
+                            const std::function<void()>& startToolkit) {
     TFIS fis(desktop, startToolkit);
     const QSize screen = desktop.ScreenSize();
     fis.SetClientHeight(screen.height());

@@ -18,7 +18,7 @@ public:
     // `desktop` gives the screen's depth, the data folder and the desktop's wallpaper setting.
     // `startToolkit` starts the widget toolkit when it is not running yet: a picture that does
     // not cover the whole client area needs its window colour, and a metafile its fonts.
-    TFIS(Desktop& desktop, std::function<void()> startToolkit);
+    TFIS(tessaly::Desktop& desktop, std::function<void()> startToolkit);
 
     // The caller sizes the form to the screen, height first; ImSav fills the client area.
     void SetClientHeight(int height) { client_.setHeight(height); }
@@ -38,12 +38,16 @@ private:
     QImage CaptureClientArea(int bitsPerPixel);
     bool WriteInBands(const std::string& file, int bitsPerPixel, bool halftone);
 
-    Desktop& desktop_;
+    tessaly::Desktop& desktop_;
     std::function<void()> startToolkit_;
     QSize client_{536, 348};
 };
+
+namespace tessaly {
 
 // What the background run does with each picture of the list: a rendering form of the primary
 // screen's size makes it the wallpaper (see TFIS::SetWallpaper).
 void MakeWallpaper(const std::string& path, Desktop& desktop,
                    const std::function<void()>& startToolkit);
+
+} // namespace tessaly

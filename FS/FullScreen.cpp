@@ -2,6 +2,8 @@
 
 #include <QResizeEvent>
 
+using namespace tessaly;
+
 namespace {
 
 // The layout's client area, replaced by the whole screen when the viewer is shown.

@@ -8,6 +8,8 @@
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
 
+using namespace tessaly;
+
 TMainForm* MainForm = nullptr;
 int FormWidth = 0;
 int FormHeight = 0;

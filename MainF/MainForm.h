@@ -21,10 +21,11 @@ public:
     // Builds the window from its layout and runs FormCreate. `firstArgument` is the first
     // command-line argument ("/s" or "/S" ask for the background run); every system service
     // is reached through `desktop`, which must outlive the window.
-    TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget* parent = nullptr);
+    TMainForm(const std::string& firstArgument, tessaly::Desktop& desktop,
+              QWidget* parent = nullptr);
     // Builds the window from its layout for a start that has run without a window (RunStart
     // on the settings file of the current folder): the window takes its outcome.
-    TMainForm(const StartOutcome& start, Desktop& desktop);
+    TMainForm(const tessaly::StartOutcome& start, tessaly::Desktop& desktop);
     ~TMainForm() override;
 
     TDirectoryListBox* DirList;
@@ -42,7 +43,7 @@ public:
     std::string WorkDir;
 
     // The settings file: WorkDir followed by "/ozri.ini", joined as plain text.
-    std::string SettingsPath() const { return SettingsPathIn(WorkDir); }
+    std::string SettingsPath() const { return tessaly::SettingsPathIn(WorkDir); }
 
     void FormCreate(QObject* sender);
     void FormResize(QObject* sender);
@@ -71,7 +72,7 @@ private:
     // What FormCreate does before it reads the settings file.
     void PrepareStart();
     // Shows what the start read from the settings file, in the state the start ended in.
-    void ApplyStart(const StartOutcome& start);
+    void ApplyStart(const tessaly::StartOutcome& start);
     void ApplyTexts(bool english);
     void RestoreFolder(const std::string& folder);
 
@@ -88,7 +89,7 @@ private:
     void SaveListAndFolder();
 
     std::string firstArgument_;
-    Desktop& desktop_;
+    tessaly::Desktop& desktop_;
     int refusedSaves_ = 0; // closes in a row whose save the settings file refused
 };
 

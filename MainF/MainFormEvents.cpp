@@ -17,6 +17,8 @@
 
 #include <unordered_set>
 
+using namespace tessaly;
+
 namespace {
 
 const char* const kListSection = "File Path";

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+using namespace tessaly;
+
 bool LangChanged = false;
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "change/StartUp.h"
 
+namespace tessaly {
+
 std::string FirstArgument(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (argv[i] != nullptr && argv[i][0] != '\0')
@@ -17,3 +19,5 @@ ToolkitCommandLine::ToolkitCommandLine(const char* argv0)
     : name_(argv0 != nullptr && argv0[0] != '\0' ? argv0 : "tessaly") {
     argv_[0] = name_.data();
 }
+
+} // namespace tessaly

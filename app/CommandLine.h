@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tessaly {
+
 // The first argument after the program path that is not empty; empty when there is none.
 // (An empty argument stands where the Windows rules would skip a pair of quotes.)
 std::string FirstArgument(int argc, char** argv);
@@ -30,3 +32,5 @@ private:
     int argc_ = 1;
     char* argv_[2] = {nullptr, nullptr};
 };
+
+} // namespace tessaly

@@ -6,6 +6,8 @@
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
 
+namespace tessaly {
+
 Toolkit::Toolkit(const char* argv0) : commandLine_(argv0) {}
 
 Toolkit::~Toolkit() = default;
@@ -26,3 +28,5 @@ TApplication& Toolkit::Start() {
     MarkPhase("toolkit started");
     return application;
 }
+
+} // namespace tessaly

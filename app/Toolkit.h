@@ -12,6 +12,8 @@
 
 class TApplication;
 
+namespace tessaly {
+
 class Toolkit {
 public:
     // `argv0` is the program's own argv[0], the only argument the toolkit sees.
@@ -28,3 +30,5 @@ private:
     ToolkitCommandLine commandLine_;
     std::unique_ptr<QApplication> application_;
 };
+
+} // namespace tessaly

@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+using namespace tessaly;
+
 namespace {
 
 // The start before any window: the settings, and for /s the background run, which starts the

@@ -5,6 +5,8 @@
 #include "desktop/PhaseTiming.h"
 #include "settings/IniFile.h"
 
+namespace tessaly {
+
 BackgroundChange::BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop,
                                    Hooks hooks)
     : settingsPath_(std::move(settingsPath)), list_(list), desktop_(desktop),
@@ -35,3 +37,5 @@ bool BackgroundChange::ChangeWallpaper(TIniFile& settings) {
                                                    }});
     return selection.ChangeWallpaper();
 }
+
+} // namespace tessaly

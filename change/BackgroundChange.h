@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+
 class Desktop;
 
 // The wallpaper list as plain data, for a run that has no window.
@@ -54,3 +56,5 @@ private:
     Desktop& desktop_;
     Hooks hooks_;
 };
+
+} // namespace tessaly

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace tessaly {
+
 std::string DateText(const LocalDate& date) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
@@ -23,3 +25,5 @@ bool DayRuleAllowsChange(const TIniFile& settings, const std::string& today) {
         return true;
     return settings.ReadInteger("RunTime", "Run", 0) == 0;
 }
+
+} // namespace tessaly

@@ -7,6 +7,8 @@
 
 class TIniFile;
 
+namespace tessaly {
+
 // "dd.mm.yyyy" with leading zeros and literal dots: 09.03.2006.
 std::string DateText(const LocalDate& date);
 
@@ -16,3 +18,5 @@ bool AutomaticChangeOn(const TIniFile& settings);
 // The day rule: "RunTime"/"Run" = 0 changes at every start, 1 at most once per calendar day
 // (the stamp in "Date Last Change"/"0" differs from today's date text), anything else never.
 bool DayRuleAllowsChange(const TIniFile& settings, const std::string& today);
+
+} // namespace tessaly

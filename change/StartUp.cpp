@@ -5,6 +5,8 @@
 #include "settings/IniFile.h"
 #include "texts/Texts.h"
 
+namespace tessaly {
+
 bool IsBackgroundSwitch(const std::string& argument) {
     return argument == "/s" || argument == "/S";
 }
@@ -76,3 +78,5 @@ StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, De
     }
     return outcome;
 }
+
+} // namespace tessaly

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+
 class Desktop;
 
 // "/s" or "/S", exactly: the background run is asked for.
@@ -53,3 +55,5 @@ struct StartHooks {
 // hooks and ends the start where it stood: the window then opens minimized, with what was read.
 StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, Desktop& desktop,
                       const StartHooks& hooks);
+
+} // namespace tessaly

@@ -4,6 +4,8 @@
 #include "settings/IniFile.h"
 #include "texts/Texts.h"
 
+namespace tessaly {
+
 WallpaperSelection::WallpaperSelection(WallpaperList& list, TIniFile& settings, Hooks hooks)
     : list_(list), settings_(settings), hooks_(std::move(hooks)) {}
 
@@ -74,3 +76,5 @@ bool WallpaperSelection::ChangeWallpaper() {
     settings_.WriteString("Last File Path", "0", path);
     return false;
 }
+
+} // namespace tessaly

@@ -8,6 +8,8 @@
 
 class TIniFile;
 
+namespace tessaly {
+
 // The wallpaper list as the selection sees it: the items of the main window's list box.
 class WallpaperList {
 public:
@@ -53,3 +55,5 @@ private:
     TIniFile& settings_;
     Hooks hooks_;
 };
+
+} // namespace tessaly

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace tessaly {
+
 struct LocalDate {
     int day = 1;   // 1..31
     int month = 1; // 1..12
@@ -42,3 +44,5 @@ public:
 // running yet; the desktop calls it before it asks Qt for what only the toolkit's application
 // object gives: the screen when no X server answers, a desktop reached through Qt's D-Bus.
 std::unique_ptr<Desktop> NewSystemDesktop(std::function<void()> startToolkit = {});
+
+} // namespace tessaly

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace tessaly {
+
 namespace {
 
 // Characters that make an Exec argument need quotes.
@@ -175,3 +177,5 @@ bool WritableInDesktopEntry(const std::string& path) {
             return false;
     return true;
 }
+
+} // namespace tessaly

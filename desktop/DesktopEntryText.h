@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+
 // One argument of an Exec value, before string escaping: quoted when it holds a reserved
 // character (inside the quotes '"', '`', '$' and '\' take a backslash), and "%" doubled so
 // that it is no field code.
@@ -29,3 +31,5 @@ std::map<std::string, std::string> DesktopEntryKeys(const std::string& text);
 // Whether a path can stand in a desktop entry at all: UTF-8, and no control character other
 // than tab, line end and carriage return (which have escapes).
 bool WritableInDesktopEntry(const std::string& path);
+
+} // namespace tessaly

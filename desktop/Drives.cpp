@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+namespace tessaly {
+
 namespace {
 
 bool IsFolder(const std::string& path) {
@@ -50,3 +52,5 @@ std::vector<std::string> MountedDrives() {
 std::string DriveLabel(const std::string& drive) {
     return QStorageInfo(Decoded(drive)).name().toStdString();
 }
+
+} // namespace tessaly

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+
 // The root of the mounted volume that holds `path` ("/" when nothing better is known): the
 // longest mount root containing the deepest existing folder on the path.
 std::string DriveOf(const std::string& path);
@@ -12,3 +14,5 @@ std::string DriveOf(const std::string& path);
 std::vector<std::string> MountedDrives();
 // The volume's own name (its file system label), empty when it has none.
 std::string DriveLabel(const std::string& drive);
+
+} // namespace tessaly

@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+namespace tessaly {
+
 std::string FileUri(const std::string& path) {
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     if (!uri)
@@ -17,3 +19,5 @@ std::string OtherNameOf(const std::string& path) {
         return "./" + path;
     return path.substr(0, slash) + "/./" + path.substr(slash + 1);
 }
+
+} // namespace tessaly

@@ -9,6 +9,8 @@
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 
+namespace tessaly {
+
 namespace {
 
 bool Fail(const std::string& name, const std::string& bmpPath, const std::string& reason) {
@@ -121,3 +123,5 @@ bool GSettingsWallpaper::Set(const std::string& bmpPath) {
     g_settings_schema_unref(schema);
     return kept ? true : Fail(name_, bmpPath, "the settings store did not keep the new value");
 }
+
+} // namespace tessaly

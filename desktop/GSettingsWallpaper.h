@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace tessaly {
+
 // Desktops that keep their wallpaper in GSettings: GNOME and its relatives (a file URI in
 // picture-uri and picture-uri-dark), Cinnamon (a file URI), MATE (a plain path). A placement of
 // "none" would hide the picture, so it becomes "stretched", the way the bitmap was made; any
@@ -26,3 +28,5 @@ private:
     std::vector<std::string> keys_; // the keys that take the picture; missing ones are skipped
     Value value_;
 };
+
+} // namespace tessaly

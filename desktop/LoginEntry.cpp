@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <iostream>
 
+namespace tessaly {
+
 namespace {
 
 // The key that marks an entry as the one this program writes and keeps in step.
@@ -193,3 +195,5 @@ void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
         return keeper.Report("the home folder is not known, so there is no login entry");
     keeper.KeepInStep(entryPath, {automaticChange, listEntries, ThisProgramPath(), workDir});
 }
+
+} // namespace tessaly

@@ -11,6 +11,8 @@
 #include <string>
 #include <utility>
 
+namespace tessaly {
+
 // What the entry should say, from the stored options and where the program runs.
 struct LoginEntryFacts {
     bool automaticChange = false; // "Load"/"Start" reads 0
@@ -76,3 +78,5 @@ std::string ThisProgramPath();
 // process goes to standard error.
 void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
                           const std::string& workDir);
+
+} // namespace tessaly

@@ -1,6 +1,8 @@
 #pragma once
 #include "desktop/WallpaperBackend.h"
 
+namespace tessaly {
+
 // The backend of a session where no wallpaper can be set; it keeps the reason and reports it.
 class NullWallpaper : public WallpaperBackend {
 public:
@@ -10,3 +12,5 @@ public:
 private:
     std::string reason_;
 };
+
+} // namespace tessaly

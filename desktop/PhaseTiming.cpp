@@ -5,6 +5,8 @@
 #include <cstring>
 #include <time.h>
 
+namespace tessaly {
+
 void MarkPhase(const char* phase) {
     const char* wanted = std::getenv("TESSALY_TIMING");
     if (!wanted || std::strcmp(wanted, "1") != 0)
@@ -15,3 +17,5 @@ void MarkPhase(const char* phase) {
                  static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6,
                  phase);
 }
+
+} // namespace tessaly

@@ -8,6 +8,8 @@
 #include <QDBusInterface>
 #include <QDBusMessage>
 
+namespace tessaly {
+
 namespace {
 
 bool Fail(const std::string& bmpPath, const QString& reason) {
@@ -65,3 +67,5 @@ bool PlasmaWallpaper::Set(const std::string& bmpPath) {
     }
     return true;
 }
+
+} // namespace tessaly

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+namespace tessaly {
+
 // KDE Plasma 5 and 6: a script run by plasmashell over D-Bus sets the image of every desktop.
 // Plasma ignores an image rewritten with the name it already has, so the script runs twice:
 // first with another name of the same file, then with the real one.
@@ -16,3 +18,5 @@ public:
     // `text` as a JavaScript string literal, quotes included, that no text can break out of.
     static QString ScriptString(const QString& text);
 };
+
+} // namespace tessaly

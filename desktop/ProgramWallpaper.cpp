@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+namespace tessaly {
+
 namespace {
 
 bool Fail(const std::string& name, const std::string& bmpPath, const QString& reason) {
@@ -95,3 +97,5 @@ bool ProgramWallpaper::Set(const std::string& bmpPath) {
     }
     return true;
 }
+
+} // namespace tessaly

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+namespace tessaly {
+
 // Desktops whose own program sets the wallpaper: pcmanfm-qt (LXQt), pcmanfm (LXDE) and swaymsg
 // (sway). The program is started with an argument list, never through a shell, and must end
 // with status 0.
@@ -30,3 +32,5 @@ private:
     QString program_;
     Runs runs_;
 };
+
+} // namespace tessaly

@@ -7,6 +7,8 @@
 
 #include <X11/Xlib.h>
 
+namespace tessaly {
+
 namespace {
 
 const QScreen* QtPrimaryScreen() {
@@ -55,3 +57,5 @@ int BitsPerPixelOfDepth(int depth) {
         return 4;
     return 1;
 }
+
+} // namespace tessaly

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <string>
 
+namespace tessaly {
+
 // $XDG_DATA_HOME/tessaly (an XDG_DATA_HOME that is unset, empty or relative counts as
 // ~/.local/share), made with its parents when missing. Throws EFCreateError "Cannot create file
 // "<folder>". <reason>" when it cannot be made.
@@ -27,3 +29,5 @@ int QtScreenDepth();
 // The bits per pixel of a bitmap compatible with a screen of `depth`: 24 and 32 give 32, 15
 // and 16 give 16, and 8, 4 and 1 stay as they are.
 int BitsPerPixelOfDepth(int depth);
+
+} // namespace tessaly

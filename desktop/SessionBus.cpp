@@ -9,6 +9,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace tessaly {
+
 namespace {
 
 // An address that reaches no bus: libdbus knows no transport of that name and fails at once,
@@ -69,3 +71,5 @@ void KeepAccessibilityOffUnknownSessionBus() {
     QAccessible::isActive(); // the platform makes its bridge, which reads the variable now
     qunsetenv("AT_SPI_BUS_ADDRESS");
 }
+
+} // namespace tessaly

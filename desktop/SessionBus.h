@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace tessaly {
+
 // True when the session bus can be reached without launching one: DBUS_SESSION_BUS_ADDRESS
 // names it, or the user's bus socket $XDG_RUNTIME_DIR/bus, which the libraries try before they
 // launch a bus, is there and belongs to the user.
@@ -24,3 +26,5 @@ std::string NoSessionBusReason();
 // own way. Does nothing when the session bus is known or AT_SPI_BUS_ADDRESS is already set.
 // Call once the application object exists and before any window is made.
 void KeepAccessibilityOffUnknownSessionBus();
+
+} // namespace tessaly

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace tessaly {
+
 namespace {
 
 class SystemDesktop : public Desktop {
@@ -108,3 +110,5 @@ std::string DataDirectory() {
 std::unique_ptr<Desktop> NewSystemDesktop(std::function<void()> startToolkit) {
     return std::make_unique<SystemDesktop>(std::move(startToolkit));
 }
+
+} // namespace tessaly

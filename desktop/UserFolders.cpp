@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessaly {
+
 std::string HomeDirectory() {
     const char* home = std::getenv("HOME");
     if (home && *home)
@@ -34,3 +36,5 @@ bool DirectoryEntryExists(const std::string& path) {
     struct stat entry {};
     return ::lstat(path.c_str(), &entry) == 0;
 }
+
+} // namespace tessaly

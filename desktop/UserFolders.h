@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace tessaly {
+
 // The user's home folder: $HOME, or the password database's entry when HOME is unset or
 // empty; empty when neither knows one.
 std::string HomeDirectory();
@@ -14,3 +16,5 @@ std::string CurrentDirectoryOrRoot();
 
 // Whether a directory entry of any kind (file, folder, link, device...) exists at `path`.
 bool DirectoryEntryExists(const std::string& path);
+
+} // namespace tessaly

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+
 class WallpaperBackend {
 public:
     virtual ~WallpaperBackend() = default;
@@ -42,3 +44,5 @@ std::unique_ptr<WallpaperBackend> NewWallpaperBackend(const std::string& name);
 
 // The names NewWallpaperBackend knows, in the order of its table.
 std::vector<std::string> WallpaperBackendNames();
+
+} // namespace tessaly

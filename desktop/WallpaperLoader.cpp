@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <cstdlib>
 
+namespace tessaly {
+
 namespace {
 
 std::string Env(const char* name) {
@@ -111,3 +113,5 @@ std::vector<std::string> WallpaperBackendNames() {
         names.emplace_back(backend.name);
     return names;
 }
+
+} // namespace tessaly

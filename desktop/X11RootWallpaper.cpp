@@ -23,6 +23,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace tessaly {
+
 namespace {
 
 bool Fail(const std::string& bmpPath, const std::string& reason) {
@@ -621,3 +623,5 @@ bool X11RootWallpaper::Set(const std::string& bmpPath) {
     XCloseDisplay(display);
     return failure ? Fail(bmpPath, failure) : true;
 }
+
+} // namespace tessaly

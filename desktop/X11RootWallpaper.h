@@ -3,6 +3,8 @@
 
 #include <functional>
 
+namespace tessaly {
+
 // The wallpaper of a plain X11 window manager: the root window's background. The bitmap goes
 // into a pixmap as large as the root window, drawn on every monitor (stretched by whole-pixel
 // sampling to each monitor's size, so the primary one, whose size the bitmap has, shows it
@@ -28,3 +30,5 @@ public:
 private:
     Checkpoint checkpoint_;
 };
+
+} // namespace tessaly

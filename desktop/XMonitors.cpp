@@ -4,6 +4,8 @@
 #include <X11/extensions/Xrandr.h>
 #endif
 
+namespace tessaly {
+
 XMonitors ListMonitors(Display* display, Window root) {
     XMonitors monitors;
 #ifdef TESSALY_HAVE_XRANDR
@@ -24,5 +26,8 @@ XMonitors ListMonitors(Display* display, Window root) {
     (void)display;
     (void)root;
 #endif
+
     return monitors;
 }
+
+} // namespace tessaly

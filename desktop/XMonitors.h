@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace tessaly {
+
 struct XMonitors {
     std::vector<QRect> rects; // on the root window, in the server's order
     int primary = -1;         // the one marked primary, else the first; -1 when there is none
@@ -15,3 +17,5 @@ struct XMonitors {
 // The monitors of the screen whose root window is `root`. None when the server has no XRandR
 // 1.5 (or the program was built without its headers) or reports no monitor.
 XMonitors ListMonitors(Display* display, Window root);
+
+} // namespace tessaly

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QStringList>
 
+namespace tessaly {
+
 namespace {
 
 bool Fail(const std::string& bmpPath, const QString& reason) {
@@ -71,3 +73,5 @@ bool XfceWallpaper::Set(const std::string& bmpPath) {
     }
     return true;
 }
+
+} // namespace tessaly

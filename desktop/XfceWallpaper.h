@@ -1,6 +1,8 @@
 #pragma once
 #include "desktop/WallpaperBackend.h"
 
+namespace tessaly {
+
 // XFCE: the xfconf channel xfce4-desktop, spoken to over D-Bus. Every existing
 // /backdrop/screen*/monitor*/workspace*/last-image takes the path; with none yet, one is made
 // for the first workspace of each monitor. xfdesktop reloads a replaced file by itself.
@@ -8,3 +10,5 @@ class XfceWallpaper : public WallpaperBackend {
 public:
     bool Set(const std::string& bmpPath) override;
 };
+
+} // namespace tessaly

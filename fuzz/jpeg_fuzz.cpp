@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace tessaly;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TJPEGImage picture;
     try {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace tessaly;
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // Text needs a GUI application for its fonts; no display is used.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -5,6 +5,8 @@
 
 #include <numeric>
 
+using namespace tessaly;
+
 void TBitmap::LoadFromBytes(std::vector<std::uint8_t> bytes) {
     if (bytes.empty()) {
         image_.reset();
@@ -59,8 +61,8 @@ void Span(int d, int source, int destination, int& first, int& last) {
 
 } // namespace
 
-void HalftoneDraw(RowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
-                  const RowSampler& sampleRow, int displayBitsPerPixel) {
+void tessaly::HalftoneDraw(RowTarget& target, const QRect& rect, int sourceWidth, int sourceHeight,
+                           const RowSampler& sampleRow, int displayBitsPerPixel) {
     if (rect.width() <= 0 || rect.height() <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
         return;
     const QRect clipped = rect & QRect(QPoint(0, 0), target.Size());

@@ -16,19 +16,21 @@ public:
     // A file of 0 bytes gives an empty picture.
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     // Reads the rows of an uncompressed picture from the file as they are drawn.
-    void OpenFrom(std::shared_ptr<const PictureFile> file) override;
+    void OpenFrom(std::shared_ptr<const tessaly::PictureFile> file) override;
 
     // Stretches the picture over `rect` by whole-pixel sampling. On a display of 8 bits per
     // pixel or fewer, a picture deeper than the display is stretched in halftone instead: each
     // destination pixel takes the mean colour of the source pixels it covers, dithered onto
     // the display's palette (Halftone.h).
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
-    bool DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool DrawRows(tessaly::RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return image_.has_value(); }
 
 private:
-    std::optional<BmpImage> image_;
+    std::optional<tessaly::BmpImage> image_;
 };
+
+namespace tessaly {
 
 // Halftone stretching of any picture given by its rows (see TBitmap::Draw), rows in
 // increasing order.
@@ -39,3 +41,5 @@ inline void HalftoneDraw(QImage& target, const QRect& rect, int sourceWidth, int
     ImageRows rows(target);
     HalftoneDraw(rows, rect, sourceWidth, sourceHeight, sampleRow, displayBitsPerPixel);
 }
+
+} // namespace tessaly

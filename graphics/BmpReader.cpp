@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tessaly {
+
 namespace {
 
 [[noreturn]] void Invalid() {
@@ -471,3 +473,5 @@ void BmpImage::SampleRow(int y, const int* columns, int count, QRgb* out) const 
         break;
     }
 }
+
+} // namespace tessaly

@@ -35,6 +35,8 @@
 #include <memory>
 #include <vector>
 
+namespace tessaly {
+
 inline constexpr int kMaxBmpSide = 65535;
 inline constexpr std::int64_t kMaxBmpPixels = std::int64_t{1} << 28; // 268,435,456
 
@@ -96,3 +98,5 @@ private:
     std::shared_ptr<const PictureFile> file_; // the file the rows are read from, if any
     mutable std::vector<std::uint8_t> partialRow_; // a row read from the file or cut short
 };
+
+} // namespace tessaly

@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace tessaly {
+
 std::size_t BitmapRowSize(int width, int bitsPerPixel) {
     return (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 31) / 32 * 4;
 }
@@ -310,3 +312,5 @@ void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPi
     writer.WriteRows(0, *source, source->height());
     writer.Finish();
 }
+
+} // namespace tessaly

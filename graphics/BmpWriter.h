@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+
 // Writes `image` (Format_RGB32) to `path` at `bitsPerPixel` (32, 24, 16, 8, 4 or 1). At 8 bits
 // or fewer, `halftone` dithers the colours onto the palette; otherwise each takes the nearest
 // entry. The file is replaced as a whole: the bitmap is written to an unnamed temporary file in
@@ -67,3 +69,5 @@ void ConvertRow24(const QRgb* row, int width, std::uint8_t* out);
 void ConvertRow16(const QRgb* row, int width, std::uint8_t* out);
 void ConvertRowIndexed(const QRgb* row, int width, int y, int bitsPerPixel, bool halftone,
                        std::uint8_t* out);
+
+} // namespace tessaly

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessaly {
+
 class ByteReader {
 public:
     ByteReader(const std::uint8_t* data, std::size_t size, std::size_t position = 0)
@@ -54,3 +56,5 @@ private:
     std::size_t size_;
     std::size_t position_;
 };
+
+} // namespace tessaly

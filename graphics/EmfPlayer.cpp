@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 
+namespace tessaly {
+
 using namespace mf;
 
 namespace {
@@ -759,3 +761,5 @@ void PlayEmf(const std::vector<std::uint8_t>& bytes, const EmfHeader& header,
         pos += size;
     }
 }
+
+} // namespace tessaly

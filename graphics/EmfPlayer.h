@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessaly {
+
 struct EmfHeader {
     QRect frame;       // the picture frame in 0.01 mm, inclusive corners as stored
     QSize device;      // the recording device in pixels
@@ -24,3 +26,5 @@ std::optional<EmfHeader> ReadEmfHeader(const std::vector<std::uint8_t>& bytes);
 // record, at the end of the data, or at a record that does not fit.
 void PlayEmf(const std::vector<std::uint8_t>& bytes, const EmfHeader& header,
              mf::MetafileCanvas& canvas);
+
+} // namespace tessaly

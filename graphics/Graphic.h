@@ -31,7 +31,7 @@ public:
     // Reads the picture from an open file, with LoadFromBytes's failures. This reads the whole
     // file and loads it; a kind that can read its pixels from the file when they are drawn
     // keeps the file instead of its bytes.
-    virtual void OpenFrom(std::shared_ptr<const PictureFile> file);
+    virtual void OpenFrom(std::shared_ptr<const tessaly::PictureFile> file);
 
     // Draws the picture into `rect` of `target` (QImage::Format_RGB32 or
     // Format_ARGB32_Premultiplied): bitmaps and JPEGs stretched by whole-pixel sampling, each
@@ -43,7 +43,7 @@ public:
     // Draws as Draw does into a target handed out row by row, rows in increasing order (a
     // bitmap or a JPEG, which need no image of the whole target); false, with nothing drawn,
     // for a kind that draws only into an image.
-    virtual bool DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) {
+    virtual bool DrawRows(tessaly::RowTarget& target, const QRect& rect, int displayBitsPerPixel) {
         (void)target;
         (void)rect;
         (void)displayBitsPerPixel;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace tessaly {
+
 namespace {
 
 constexpr int kCubeStep = 51;
@@ -121,3 +123,5 @@ int DitherIndex(QRgb colour, int x, int y, int bitsPerPixel) {
     const int offset = ((2 * cell + 1) * spacing) / 128 - spacing / 2;
     return NearestOf(Clamp(r + offset), Clamp(g + offset), Clamp(b + offset), bitsPerPixel);
 }
+
+} // namespace tessaly

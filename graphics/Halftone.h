@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessaly {
+
 // The palette for 1, 4 or 8 bits per pixel (opaque colours).
 const std::vector<QRgb>& DisplayPalette(int bitsPerPixel);
 
@@ -27,3 +29,5 @@ int NearestIndex(QRgb colour, int bitsPerPixel);
 
 // Index chosen for `colour` at pixel (x, y) by ordered dithering.
 int DitherIndex(QRgb colour, int x, int y, int bitsPerPixel);
+
+} // namespace tessaly

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <cstring>
 
+using namespace tessaly;
+
 namespace {
 
 constexpr QRgb kUndecoded = qRgb(0, 0, 0);

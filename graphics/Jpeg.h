@@ -28,7 +28,9 @@
 
 #include <optional>
 
+namespace tessaly {
 class JpegRowSampler;
+}
 
 class TJPEGImage : public TGraphic {
 public:
@@ -39,9 +41,9 @@ public:
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     // Reads only the header; each Draw decodes from the file, whose bytes are never held. A
     // failure to read the file is thrown by the Draw that meets it (EReadError).
-    void OpenFrom(std::shared_ptr<const PictureFile> file) override;
+    void OpenFrom(std::shared_ptr<const tessaly::PictureFile> file) override;
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
-    bool DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool DrawRows(tessaly::RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return loaded_; }
 
     // Keep the decoded picture after the first Draw (at 1 byte a pixel when quantised, 3 for
@@ -54,24 +56,24 @@ private:
     // The decoded picture, kept on request.
     struct KeptPicture {
         bool quantised = false;
-        JpegOutput output;
+        tessaly::JpegOutput output;
         std::vector<std::uint8_t> pixels;
         int rows = 0; // rows decoded before the end or a failure
     };
 
-    void Stream(JpegRowSampler& sampler, bool quantise);
-    void DrawKept(JpegRowSampler& sampler, bool quantise);
+    void Stream(tessaly::JpegRowSampler& sampler, bool quantise);
+    void DrawKept(tessaly::JpegRowSampler& sampler, bool quantise);
     int KeptBytesPerPixel(bool quantise) const;
     // Throws EJPEG (EReadError when reading the file failed) for the picture's first failure only.
-    void Report(const JpegResult& result);
+    void Report(const tessaly::JpegResult& result);
 
     // Where the JPEG is read from: its bytes, or the open file.
-    JpegInput Input() const;
-    void ReadHeader(const JpegInput& input);
+    tessaly::JpegInput Input() const;
+    void ReadHeader(const tessaly::JpegInput& input);
 
     std::vector<std::uint8_t> bytes_;
-    std::shared_ptr<const PictureFile> file_;
-    JpegHeader header_;
+    std::shared_ptr<const tessaly::PictureFile> file_;
+    tessaly::JpegHeader header_;
     bool loaded_ = false;
     bool failed_ = false;
     bool keepDecoded_ = false;

@@ -10,6 +10,8 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+namespace tessaly {
+
 // libjpeg reports errors by calling error_exit, which must not return. Ours longjmps back to the
 // function that started the call sequence. To keep that jump well defined:
 // - everything libjpeg touches (decompressor, error and source managers) lives in one plain
@@ -354,3 +356,5 @@ JpegResult DecodeJpeg(const JpegInput& input, bool quantise, JpegRowSink& sink) 
     result.readFailed = session->source.readFailed;
     return result;
 }
+
+} // namespace tessaly

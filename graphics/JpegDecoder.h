@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessaly {
+
 // What the header of a JPEG says about its image.
 struct JpegHeader {
     int width = 0;
@@ -100,3 +102,5 @@ inline QRgb JpegCmykToRgb(int c, int m, int y, int k, bool inverted) {
     auto channel = [k](int v) { return (v * k + 127) / 255; };
     return qRgb(channel(c), channel(m), channel(y));
 }
+
+} // namespace tessaly

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tessaly {
+
 JpegRowSampler::JpegRowSampler(RowTarget& target, const QRect& rect, int sourceWidth,
                                int sourceHeight)
     : target_(target) {
@@ -84,3 +86,5 @@ void JpegRowSampler::FillFrom(int y, QRgb colour) noexcept {
         }
     }
 }
+
+} // namespace tessaly

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessaly {
+
 class JpegRowSampler {
 public:
     // Maps a picture of sourceWidth × sourceHeight onto `rect` of `target`, clipped to the
@@ -46,3 +48,5 @@ private:
     std::size_t next_ = 0;         // first entry of rows_ not yet written
     JpegOutput output_;
 };
+
+} // namespace tessaly

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <cmath>
 
+using namespace tessaly;
+
 namespace {
 
 constexpr double kScreenDpi = 96;

@@ -30,8 +30,8 @@ public:
 
 private:
     std::vector<std::uint8_t> bytes_;
-    std::optional<WmfHeader> wmf_;
-    std::optional<EmfHeader> emf_;
+    std::optional<tessaly::WmfHeader> wmf_;
+    std::optional<tessaly::EmfHeader> emf_;
     QRectF frame_;       // in device units of the recording device
     QPointF unitsPerMm_; // device units per millimetre
     int width_ = 0;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tessaly {
+
 namespace mf {
 
 namespace {
@@ -881,3 +883,5 @@ void MetafileCanvas::WidenPath() {
 }
 
 } // namespace mf
+
+} // namespace tessaly

@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessaly {
+
 namespace mf {
 
 // Values the records use.
@@ -215,3 +217,5 @@ private:
 };
 
 } // namespace mf
+
+} // namespace tessaly

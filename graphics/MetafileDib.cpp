@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace tessaly {
+
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0;
@@ -216,3 +218,5 @@ QImage DecodeMetafileDib(const std::uint8_t* info, std::size_t infoSize, const s
         *bottomUp = rowsBottomUp;
     return image;
 }
+
+} // namespace tessaly

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessaly {
+
 // Decodes uncompressed 1, 4, 8, 16, 24 and 32 bits per pixel (BI_RGB, and BI_BITFIELDS for 16
 // and 32). `info` holds the header and colour table, `bits` the rows; with `paletteIndices`
 // the colour table holds 16-bit palette indices, which are drawn as grey levels. Returns a
@@ -19,3 +21,5 @@ QImage DecodeMetafileDib(const std::uint8_t* info, std::size_t infoSize, const s
 // The size of a packed DIB's header and colour table, or 0 when the header is not readable.
 std::size_t MetafileDibInfoSize(const std::uint8_t* info, std::size_t available,
                                 bool paletteIndices);
+
+} // namespace tessaly

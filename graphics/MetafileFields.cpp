@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace tessaly {
+
 namespace mf {
 
 int ReadInt(MetafileReader& r, FieldWidth width) {
@@ -120,3 +122,5 @@ QImage SourcePart(const QImage& image, bool rowsFromBottom, int x, int y, int w,
 }
 
 } // namespace mf
+
+} // namespace tessaly

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessaly {
+
 namespace mf {
 
 // The width of a format's values.
@@ -81,3 +83,5 @@ TFont ReadFontFields(MetafileReader& r, FieldWidth width);
 QImage SourcePart(const QImage& image, bool rowsFromBottom, int x, int y, int w, int h);
 
 } // namespace mf
+
+} // namespace tessaly

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+namespace tessaly {
+
 namespace mf {
 
 int ObjectTable::Add(MetafileObject object) {
@@ -82,3 +84,5 @@ QString DecodeAnsi(const char* data, std::size_t size, int charSet) {
 }
 
 } // namespace mf
+
+} // namespace tessaly

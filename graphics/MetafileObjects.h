@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+namespace tessaly {
+
 namespace mf {
 
 struct Placeholder {};
@@ -39,3 +41,5 @@ void SelectInto(MetafileCanvas& canvas, const MetafileObject& object);
 QString DecodeAnsi(const char* data, std::size_t size, int charSet);
 
 } // namespace mf
+
+} // namespace tessaly

@@ -1,5 +1,7 @@
 #include "graphics/MetafilePlayer.h"
 
+namespace tessaly {
+
 namespace mf {
 
 bool RecordPlayer::SetPolyFillMode(MetafileReader& r) {
@@ -47,3 +49,5 @@ bool RecordPlayer::DeleteObject(MetafileReader& r) {
 }
 
 } // namespace mf
+
+} // namespace tessaly

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <variant>
 
+namespace tessaly {
+
 namespace mf {
 
 class RecordPlayer {
@@ -104,3 +106,5 @@ private:
 };
 
 } // namespace mf
+
+} // namespace tessaly

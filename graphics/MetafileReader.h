@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tessaly {
+
 class MetafileReader {
 public:
     MetafileReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -81,3 +83,5 @@ private:
     std::size_t pos_ = 0;
     bool ok_ = true;
 };
+
+} // namespace tessaly

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tessaly {
+
 namespace mf {
 
 template <typename Player> struct RecordRow {
@@ -44,3 +46,5 @@ private:
 };
 
 } // namespace mf
+
+} // namespace tessaly

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace tessaly {
+
 namespace mf {
 
 namespace {
@@ -175,3 +177,5 @@ std::optional<TextLayout> LayOutText(const TextRequest& q) {
 }
 
 } // namespace mf
+
+} // namespace tessaly

@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessaly {
+
 namespace mf {
 
 // What a text record asks for.
@@ -48,3 +50,5 @@ struct TextLayout {
 std::optional<TextLayout> LayOutText(const TextRequest& request);
 
 } // namespace mf
+
+} // namespace tessaly

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cctype>
 
-std::string FileExtension(const std::string& path) {
+using namespace tessaly;
+
+std::string tessaly::FileExtension(const std::string& path) {
     const auto dot = path.rfind('.');
     const auto slash = path.rfind('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -17,7 +19,7 @@ std::string FileExtension(const std::string& path) {
     return path.substr(dot + 1);
 }
 
-std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path) {
+std::unique_ptr<TGraphic> tessaly::NewGraphicFor(const std::string& path) {
     const std::string extension = FileExtension(path);
     std::string kind = extension;
     std::transform(kind.begin(), kind.end(), kind.begin(),

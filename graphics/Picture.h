@@ -33,9 +33,13 @@ private:
     std::unique_ptr<TGraphic> graphic_;
 };
 
+namespace tessaly {
+
 // The extension of a path: the text after its last "." when that comes after the last "/".
 std::string FileExtension(const std::string& path);
 
 // A new, empty picture of the kind the path's extension names (letter case ignored):
 // bmp, wmf, emf, ico, jpg, jpeg. Throws EInvalidGraphic "Unknown picture file extension (.%s)".
 std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path);
+
+} // namespace tessaly

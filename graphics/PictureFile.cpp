@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessaly {
+
 namespace {
 
 // Why a file that is not a regular one cannot be opened as a picture: reading a named pipe
@@ -115,3 +117,5 @@ std::size_t PictureFile::ReadAt(std::uint64_t offset, std::uint8_t* out, std::si
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
     return PictureFile(path).ReadAll();
 }
+
+} // namespace tessaly

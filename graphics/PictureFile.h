@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+
 // The largest picture file read: room for the largest bitmap accepted (2^28 pixels of 32 bits)
 // and its headers.
 inline constexpr std::size_t kMaxPictureFileSize = (std::size_t{1} << 30) + (std::size_t{1} << 20);
@@ -42,3 +44,5 @@ private:
 
 // Reads a whole picture file: PictureFile(path).ReadAll(), with its failures.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path);
+
+} // namespace tessaly

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <cstdint>
 
+namespace tessaly {
+
 namespace mf {
 
 // Operation codes as the records store them.
@@ -71,3 +73,5 @@ inline RasterOp RasterOpFor(std::uint32_t code) {
 }
 
 } // namespace mf
+
+} // namespace tessaly

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace tessaly {
+
 BandedRows::BandedRows(QSize size, int bandRows, Full full)
     : size_(size), band_(size.width(), std::clamp(bandRows, 2, std::max(2, size.height())),
                          QImage::Format_RGB32),
@@ -41,3 +43,5 @@ void BandedRows::PassOn(int rows) noexcept {
     }
     top_ += rows;
 }
+
+} // namespace tessaly

@@ -10,6 +10,8 @@
 #include <exception>
 #include <functional>
 
+namespace tessaly {
+
 class RowTarget {
 public:
     virtual ~RowTarget() = default;
@@ -58,3 +60,5 @@ private:
     int top_ = 0; // the band's first row in the target
     std::exception_ptr failure_;
 };
+
+} // namespace tessaly

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tessaly {
+
 // Destination pixel d of D takes the source pixel under its centre: of the source length S
 // laid over the destination, the centre of d lies at (d + 1/2) · S / D, so the pixel is
 // floor((2d + 1) · S / (2D)). Sampling at centres treats both edges alike (a mirrored picture
@@ -51,3 +53,5 @@ void StretchDraw(RowTarget& target, const QRect& rect, int sourceWidth, int sour
         }
     }
 }
+
+} // namespace tessaly

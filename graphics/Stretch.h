@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace tessaly {
+
 // For each of `destination` pixels along one axis, the index of the source pixel it takes
 // (0 .. source - 1). Empty when either length is not positive.
 std::vector<int> SampleMap(int source, int destination);
@@ -31,3 +33,5 @@ inline void StretchDraw(QImage& target, const QRect& rect, int sourceWidth, int 
     ImageRows rows(target);
     StretchDraw(rows, rect, sourceWidth, sourceHeight, sampleRow);
 }
+
+} // namespace tessaly

@@ -8,6 +8,8 @@
 #include <array>
 #include <string>
 
+namespace tessaly {
+
 using namespace mf;
 
 namespace {
@@ -593,3 +595,5 @@ void PlayWmf(const std::vector<std::uint8_t>& bytes, const WmfHeader& header,
     ForEachRecord(bytes, header.recordsOffset,
                   [&](const MetafileRecord& rec) { return player.Play(rec); });
 }
+
+} // namespace tessaly

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace tessaly {
+
 struct WmfHeader {
     bool placeable = false;
     QRect frame;           // logical units: the placeable bounding box, or found by scanning
@@ -30,3 +32,5 @@ QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeade
 // record, at the end of the data, or at a record that does not fit.
 void PlayWmf(const std::vector<std::uint8_t>& bytes, const WmfHeader& header,
              mf::MetafileCanvas& canvas);
+
+} // namespace tessaly

@@ -12,6 +12,8 @@ static void RegisterResources() {
     (void)registered;
 }
 
+namespace tessaly {
+
 namespace {
 
 QByteArray ResourceBytes(const QString& name) {
@@ -41,3 +43,5 @@ QPixmap IgnoreButtonGlyph() {
     RegisterResources();
     return QPixmap(QStringLiteral(":/IgnoreGlyph.bmp"));
 }
+
+} // namespace tessaly

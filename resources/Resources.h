@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tessaly {
+
 // The ERROR picture: the contents of a 354 × 268 bitmap file, 8 bits per pixel.
 std::vector<std::uint8_t> ErrorPictureBytes();
 // The application icon (32 × 32, 16 colours), for the taskbar entry and the title bars.
@@ -16,3 +18,5 @@ QPixmap OkButtonGlyph();
 // The standard glyph of an Ignore button, a walking figure: 36 × 18, the enabled and the
 // disabled image side by side, the bottom-left pixel's colour transparent.
 QPixmap IgnoreButtonGlyph();
+
+} // namespace tessaly

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <functional>
 
+using namespace tessaly;
+
 namespace {
 
 // A value is read through a buffer of 2,048 characters, one of them the terminating NUL.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
 class ProfileDocument;
+}
 
 // Section and key names lose the spaces at their ends, as the profile functions take them.
 class TIniFile {
@@ -27,7 +29,7 @@ public:
     // which is then written back in one step, so that either every edit lands or none does.
     // The bytes are those that the same edits made one by one would give. Throws
     // EIniFileException as WriteString does.
-    void Update(const std::function<void(ProfileDocument&)>& edits);
+    void Update(const std::function<void(tessaly::ProfileDocument&)>& edits);
     // Empties `lines`, then adds "name=value" for every key of the section in file order
     // (every key, however many: a long wallpaper list is never cut short).
     void ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace tessaly {
+
 namespace {
 
 constexpr const char* Utf8Bom = "\xEF\xBB\xBF";
@@ -308,3 +310,5 @@ bool ProfileDocument::DeleteKey(const std::string& section, const std::string& k
     }
     return changed;
 }
+
+} // namespace tessaly

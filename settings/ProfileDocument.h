@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tessaly {
+
 class ProfileDocument {
 public:
     // The line end of lines added to a file that has none yet, as in any text file of this
@@ -106,3 +108,5 @@ private:
 
 // Names compare equal when they differ in ASCII letter case only.
 bool SameName(std::string_view a, std::string_view b);
+
+} // namespace tessaly

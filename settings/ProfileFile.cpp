@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tessaly {
+
 namespace {
 
 // Link chains longer than this are taken as loops, as the system does.
@@ -132,3 +134,5 @@ bool ReplaceFile(const std::string& path, const std::string& text) {
     }
     return file.commit();
 }
+
+} // namespace tessaly

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace tessaly {
+
 enum class ReadOutcome { Read, Missing, Failed };
 
 // Reads the whole file into `text` (emptied unless the outcome is Read).
@@ -24,3 +26,5 @@ bool MayWrite(const std::string& path);
 // files with. False when anything failed; the file is untouched then. `path` must not be a
 // symbolic link (see FollowLinks).
 bool ReplaceFile(const std::string& path, const std::string& text);
+
+} // namespace tessaly

@@ -1,6 +1,6 @@
 #include "texts/Texts.h"
 
-namespace texts {
+namespace tessaly::texts {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string PreviewCaption(const std::string& path, int width, int height) {
     return path + "  (" + std::to_string(width) + " x " + std::to_string(height) + ")";
 }
 
-} // namespace texts
+} // namespace tessaly::texts

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace texts {
+namespace tessaly::texts {
 
 // The texts of the main window that follow the language.
 struct MainWindow {
@@ -60,4 +60,4 @@ std::string FileUnavailable(const std::string& path);
 // The main window's caption after a preview: the path and "  (<width> x <height>)".
 std::string PreviewCaption(const std::string& path, int width, int height);
 
-} // namespace texts
+} // namespace tessaly::texts

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <filesystem>
 
+using namespace tessaly;
+
 namespace {
 
 // Draws each folder indented by its depth, as the tree it is.

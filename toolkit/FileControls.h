@@ -63,7 +63,7 @@ public:
     std::string Drive() const { return driveOf_(directory_); }
     // Moves to the folder last shown on `drive`, or to its root.
     void SetDrive(const std::string& drive);
-    // How a folder's drive is found (DriveOf unless a test gives its own drives).
+    // How a folder's drive is found (tessaly::DriveOf unless a test gives its own drives).
     void SetDriveLookup(std::function<std::string(const std::string&)> driveOf) {
         driveOf_ = std::move(driveOf);
     }
@@ -92,7 +92,7 @@ private:
     std::string directory_;
     std::vector<std::string> entryPaths_;
     std::map<std::string, std::string> driveFolders_;
-    std::function<std::string(const std::string&)> driveOf_ = DriveOf;
+    std::function<std::string(const std::string&)> driveOf_ = tessaly::DriveOf;
     TFileListBox* fileList_ = nullptr;
     TDriveComboBox* driveCombo_ = nullptr;
     int itemHeight_ = 16;

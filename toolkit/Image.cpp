@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <exception>
 
+using namespace tessaly;
+
 TImage::TImage(QWidget* parent) : TClickControl<QWidget>(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

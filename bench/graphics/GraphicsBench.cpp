@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace tessaly;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

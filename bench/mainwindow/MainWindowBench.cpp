@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace tessaly;
+
 using bench::Clock;
 using bench::MillisecondsSince;
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace tessaly;
+
 using bench::Clock;
 using bench::MillisecondsSince;
 

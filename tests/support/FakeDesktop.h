@@ -6,19 +6,19 @@
 #include <string>
 #include <vector>
 
-class FakeDesktop : public Desktop {
+class FakeDesktop : public tessaly::Desktop {
 public:
     std::string SystemDirectory() override { return systemDirectory; }
     QSize ScreenSize() override { return {1024, 768}; }
     int ScreenBitsPerPixel() override { return bitsPerPixel; }
     std::uint32_t PerformanceCounter() override { return 12345; }
-    LocalDate Today() override { return today; }
+    tessaly::LocalDate Today() override { return today; }
     void SetDesktopWallpaper(const std::string& path) override { wallpapers.push_back(path); }
     void OpenUrl(const std::string& url) override { urls.push_back(url); }
 
     std::string systemDirectory;
     int bitsPerPixel = 32;
-    LocalDate today{9, 3, 2006};
+    tessaly::LocalDate today{9, 3, 2006};
     std::vector<std::string> wallpapers;
     std::vector<std::string> urls;
 };

@@ -22,6 +22,8 @@
 #include <sstream>
 #include <sys/resource.h>
 
+using namespace tessaly;
+
 namespace {
 
 constexpr int kWidth = 320;

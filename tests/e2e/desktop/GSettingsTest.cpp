@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
+using namespace tessaly;
+
 namespace {
 
 struct Desktop {

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace tessaly;
+
 namespace {
 
 class NoSessionBusTest : public testing::TestWithParam<const char*> {

@@ -13,6 +13,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+using namespace tessaly;
+
 namespace {
 
 // Paths the desktops' programs must get exactly: blanks, quotes, a backslash, shell syntax and

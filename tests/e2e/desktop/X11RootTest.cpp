@@ -18,6 +18,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+using namespace tessaly;
+
 namespace {
 
 constexpr int kWidth = 72, kHeight = 40;

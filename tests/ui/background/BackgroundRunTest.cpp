@@ -24,6 +24,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace tessaly;
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back afterwards.

@@ -23,6 +23,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+using namespace tessaly;
+
 namespace {
 
 QRadioButton* ItemOf(TRadioGroup* group, int index) {

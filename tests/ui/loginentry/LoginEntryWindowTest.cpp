@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace tessaly;
+
 namespace {
 
 class LoginEntryWindowTest : public WidgetTest {

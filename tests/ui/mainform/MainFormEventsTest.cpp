@@ -15,6 +15,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+using namespace tessaly;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+using namespace tessaly;
+
 namespace {
 
 class MainFormLayoutTest : public WidgetTest {

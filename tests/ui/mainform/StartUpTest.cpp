@@ -8,6 +8,8 @@
 
 #include <cctype>
 
+using namespace tessaly;
+
 namespace {
 
 using Lines = std::vector<std::string>;

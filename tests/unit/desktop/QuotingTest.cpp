@@ -12,6 +12,8 @@
 
 #include <wordexp.h>
 
+using namespace tessaly;
+
 namespace {
 
 // Paths that have broken quoting elsewhere: blanks, both quotes, a backslash, shell and

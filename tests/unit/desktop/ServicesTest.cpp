@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tessaly;
+
 namespace {
 
 // Sets an environment variable for one test and puts the old value back afterwards.

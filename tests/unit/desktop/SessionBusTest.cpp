@@ -11,6 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+using namespace tessaly;
+
 namespace {
 
 // Sets or clears an environment variable for one test, and puts it back.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace tessaly;
+
 namespace {
 
 struct Choice {

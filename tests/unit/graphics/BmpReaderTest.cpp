@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace tessaly;
+
 namespace {
 
 const std::string kBmp = std::string(TESSALY_FIXTURES) + "/bmp/";

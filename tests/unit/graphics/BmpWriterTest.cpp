@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tessaly;
+
 namespace {
 
 // Top row: red, green, (10, 20, 30); bottom row: white, black, (200, 100, 50).

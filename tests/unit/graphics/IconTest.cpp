@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 
+using namespace tessaly;
+
 namespace {
 
 const std::string kIco = std::string(TESSALY_FIXTURES) + "/ico/";

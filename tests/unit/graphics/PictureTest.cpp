@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace tessaly;
+
 namespace {
 
 const std::string kBmp = std::string(TESSALY_FIXTURES) + "/bmp/";

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace tessaly;
+
 namespace {
 
 // Destination pixel d takes the source pixel under its centre, floor((2d + 1) · S / (2D)),

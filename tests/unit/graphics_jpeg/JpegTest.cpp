@@ -20,6 +20,8 @@
 
 #include <jerror.h>
 
+using namespace tessaly;
+
 namespace {
 
 const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/jpeg/";

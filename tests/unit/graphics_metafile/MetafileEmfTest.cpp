@@ -7,6 +7,8 @@
 #include <array>
 #include <limits>
 
+using namespace tessaly;
+
 using namespace mftest;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tessaly;
+
 using namespace mftest;
 using mf::ParamFormat;
 

@@ -16,6 +16,8 @@
 #include <cctype>
 #include <string>
 
+using namespace tessaly;
+
 using namespace mftest;
 
 namespace {

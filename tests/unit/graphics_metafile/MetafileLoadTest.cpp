@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace tessaly;
+
 using namespace mftest;
 
 namespace {

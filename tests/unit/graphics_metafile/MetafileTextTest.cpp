@@ -9,6 +9,8 @@
 #include <limits>
 #include <optional>
 
+using namespace tessaly;
+
 using namespace mftest;
 using mf::LayOutText;
 using mf::TextLayout;

@@ -3,6 +3,8 @@
 #include "MetafileBuilders.h"
 #include "MetafileTestSupport.h"
 
+using namespace tessaly;
+
 using namespace mftest;
 
 namespace {

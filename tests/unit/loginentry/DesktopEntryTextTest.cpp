@@ -19,6 +19,8 @@
 #include <fstream>
 #include <thread>
 
+using namespace tessaly;
+
 namespace {
 
 struct AwkwardCase {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+using namespace tessaly;
+
 namespace {
 
 const std::string kProgram = "/usr/bin/tessaly";

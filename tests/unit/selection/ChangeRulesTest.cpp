@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+using namespace tessaly;
+
 namespace {
 
 TEST(DateText, TwoDigitDayAndMonthFourDigitYear) {

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <stdexcept>
 
+using namespace tessaly;
+
 namespace {
 
 class StartWithoutWindow : public ::testing::Test {

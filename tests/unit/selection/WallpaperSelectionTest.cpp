@@ -14,6 +14,8 @@
 #include <map>
 #include <vector>
 
+using namespace tessaly;
+
 namespace {
 
 class VectorList : public WallpaperList {

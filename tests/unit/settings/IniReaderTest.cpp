@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tessaly;
+
 namespace {
 
 using Lines = std::vector<std::string>;

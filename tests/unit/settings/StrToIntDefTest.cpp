@@ -3,6 +3,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+using namespace tessaly;
+
 namespace {
 
 struct Conversion {

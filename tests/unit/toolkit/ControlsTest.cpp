@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QToolTip>
 
+using namespace tessaly;
+
 namespace {
 
 class ControlsTest : public WidgetTest {

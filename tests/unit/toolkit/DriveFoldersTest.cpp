@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+using namespace tessaly;
+
 namespace {
 
 class DriveFoldersTest : public WidgetTest {

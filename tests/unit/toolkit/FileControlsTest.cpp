@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+using namespace tessaly;
+
 namespace {
 
 using Names = std::vector<std::string>;

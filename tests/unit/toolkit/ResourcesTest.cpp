@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QImageReader>
 
+using namespace tessaly;
+
 namespace {
 
 QImage FromBytes(const QByteArray& bytes, const char* format) {
