@@ -22,7 +22,9 @@
 
 #include "graphics/Graphic.h"
 
+namespace tessaly {
 inline constexpr int kMaxIconSide = 1024;
+} // namespace tessaly
 
 class TIcon : public TGraphic {
 public:
