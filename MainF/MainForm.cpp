@@ -23,6 +23,18 @@ constexpr int kLayoutHeight = 391;
 
 } // namespace
 
+StartHooks StartHooksShowingBoxes(const std::function<TApplication&()>& application,
+                                  std::function<void(const std::string& path)> apply) {
+    return {{std::move(apply),
+             [application](const std::string& text) {
+                 application().ShowMessage(MessageKind::Error, text);
+             },
+             [application](const std::string& text) {
+                 application().ShowMessage(MessageKind::Information, text);
+             }},
+            [application] { application().HandleException(); }};
+}
+
 TMainForm::TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget* parent)
     : TForm(parent), firstArgument_(firstArgument), desktop_(desktop) {
     Build();
@@ -114,17 +126,14 @@ void TMainForm::BuildLayout() {
 
 void TMainForm::FormCreate(QObject*) {
     PrepareStart();
-    const StartOutcome start = RunStart(
-        IsBackgroundSwitch(firstArgument_), SettingsPath(), desktop_,
-        {{[this](const std::string& path) {
-              TBusyCursor busy;
-              MakeWallpaper(path, desktop_, [] {}); // the toolkit runs already
-          },
-          [](const std::string& text) { Application().ShowMessage(MessageKind::Error, text); },
-          [](const std::string& text) {
-              Application().ShowMessage(MessageKind::Information, text);
-          }},
-         [] { Application().HandleException(); }});
+    const StartOutcome start =
+        RunStart(IsBackgroundSwitch(firstArgument_), SettingsPath(), desktop_,
+                 StartHooksShowingBoxes([]() -> TApplication& { return Application(); },
+                                        [this](const std::string& path) {
+                                            TBusyCursor busy;
+                                            // The toolkit runs already.
+                                            MakeWallpaper(path, desktop_, [] {});
+                                        }));
     ApplyStart(start);
     if (start.done)
         Application().Terminate();

@@ -14,6 +14,7 @@
 
 #include <string>
 
+class TApplication;
 class TIniFile;
 
 class TMainForm : public TForm {
@@ -92,6 +93,12 @@ private:
     tessaly::Desktop& desktop_;
     int refusedSaves_ = 0; // closes in a row whose save the settings file refused
 };
+
+// The start's hooks of the program: its message boxes and default error report through the
+// application object that `application` returns (starting the toolkit if need be), and `apply`
+// to make each picture the wallpaper.
+tessaly::StartHooks StartHooksShowingBoxes(const std::function<TApplication&()>& application,
+                                           std::function<void(const std::string& path)> apply);
 
 // State kept beside the main window.
 extern TMainForm* MainForm; // the one main window, while it exists

@@ -18,19 +18,13 @@ namespace {
 // The start before any window: the settings, and for /s the background run, which starts the
 // toolkit only when it has something to show.
 StartOutcome StartWithoutWindow(bool background, Toolkit& toolkit, Desktop& desktop) {
-    const auto startToolkit = [&toolkit] { toolkit.Start(); };
     try {
         return RunStart(background, SettingsPathIn(CurrentDirectory()), desktop,
-                        {{[&desktop, &startToolkit](const std::string& path) {
-                              MakeWallpaper(path, desktop, startToolkit);
-                          },
-                          [&toolkit](const std::string& text) {
-                              toolkit.Start().ShowMessage(MessageKind::Error, text);
-                          },
-                          [&toolkit](const std::string& text) {
-                              toolkit.Start().ShowMessage(MessageKind::Information, text);
-                          }},
-                         [&toolkit] { toolkit.Start().HandleException(); }});
+                        StartHooksShowingBoxes(
+                            [&toolkit]() -> TApplication& { return toolkit.Start(); },
+                            [&desktop, &toolkit](const std::string& path) {
+                                MakeWallpaper(path, desktop, [&toolkit] { toolkit.Start(); });
+                            }));
     } catch (...) {
         // The current folder cannot be read: the window reports it when it asks again.
         StartOutcome outcome;

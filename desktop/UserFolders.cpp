@@ -2,6 +2,8 @@
 
 #include "errors/Exception.h"
 
+#include <QFile>
+
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
@@ -30,6 +32,19 @@ std::string CurrentDirectoryOrRoot() {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     return error ? std::string("/") : current.native();
+}
+
+QString DecodedName(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+std::string EncodedName(const QString& name) {
+    return QFile::encodeName(name).toStdString();
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool DirectoryEntryExists(const std::string& path) {

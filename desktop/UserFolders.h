@@ -1,6 +1,8 @@
 #pragma once
 // The user's own folders, the process's current folder, and what the file system holds.
 
+#include <QString>
+
 #include <string>
 
 namespace tessaly {
@@ -13,6 +15,13 @@ std::string HomeDirectory();
 std::string CurrentDirectory();
 // The current directory, or the root when it cannot be read.
 std::string CurrentDirectoryOrRoot();
+
+// A name as the file system gives it (bytes), decoded for showing, and back.
+QString DecodedName(const std::string& bytes);
+std::string EncodedName(const QString& name);
+
+// Whether `path` is a folder (links followed).
+bool IsFolder(const std::string& path);
 
 // Whether a directory entry of any kind (file, folder, link, device...) exists at `path`.
 bool DirectoryEntryExists(const std::string& path);

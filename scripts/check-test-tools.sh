@@ -27,6 +27,7 @@ appstreamcli                            appstream           the install test
 rsvg-convert                            librsvg2-bin        the install test, for the SVG icon
 dpkg-shlibdeps                          dpkg-dev            the package test, through cpack
 objdump                                 binutils            the package test
+readelf                                 binutils            the check that the login change links no widgets
 file                                    file                the package test, through cpack
 EOF
 )

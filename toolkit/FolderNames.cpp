@@ -37,21 +37,8 @@ bool MatchesMask(const char* name, const char* mask) {
 
 } // namespace
 
-QString DecodedName(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-std::string EncodedName(const QString& name) {
-    return QFile::encodeName(name).toStdString();
-}
-
 std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void EnterFolder(const std::string& folder) {

@@ -3,20 +3,16 @@
 // gives them (bytes) and as they are shown, joining and cleaning paths, mask matching and the
 // order in which the lists show names.
 
+#include "desktop/UserFolders.h"
+
 #include <QString>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-// A name as the file system gives it (bytes), decoded for showing, and back.
-QString DecodedName(const std::string& bytes);
-std::string EncodedName(const QString& name);
-
 // `folder` and `name` joined with one "/" (none added after a folder that ends in one).
 std::string JoinPath(const std::string& folder, const std::string& name);
-// Whether `path` is a folder (links followed).
-bool IsFolder(const std::string& path);
 // Makes `folder` the process's current directory, or throws EInOutError saying why not.
 void EnterFolder(const std::string& folder);
 
