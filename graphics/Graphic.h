@@ -8,12 +8,22 @@
 #include <QImage>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Starts the widget toolkit when it is not running yet, so that its fonts, palette and screen
+// can be used.
+using GuiStarter = std::function<void()>;
 
 class TGraphic {
 public:
     virtual ~TGraphic() = default;
+
+    // How the picture gets the toolkit's fonts when it first reaches for them (a metafile's
+    // text, measured while it loads or drawn). Set before loading; without it, text is measured
+    // and drawn only when the toolkit runs already, and left out otherwise.
+    void SetGuiStarter(GuiStarter startGui) { startGui_ = std::move(startGui); }
 
     // Size in pixels: a bitmap's or JPEG's own size, a metafile's frame in screen pixels at
     // 96 dots per inch, an icon's image size. 0 × 0 for an empty picture.
@@ -53,4 +63,10 @@ public:
     // True when Draw sets every pixel of its rectangle, so that what was there before does not
     // matter (a loaded bitmap or JPEG; not a metafile, an icon or an empty picture).
     virtual bool CoversRect() const { return false; }
+
+protected:
+    const GuiStarter& StartGui() const { return startGui_; }
+
+private:
+    GuiStarter startGui_;
 };

@@ -45,7 +45,7 @@ void TMetafile::LoadFromBytes(std::vector<std::uint8_t> bytes) {
         height = ToPixels(f.height() * kScreenDpi / 2540);
     } else {
         if (!wmf->placeable)
-            wmf->frame = WmfFrameFromRecords(bytes, *wmf);
+            wmf->frame = WmfFrameFromRecords(bytes, *wmf, StartGui());
         double inch = wmf->unitsPerInch;
         unitsPerMm = QPointF(inch / kMmPerInch, inch / kMmPerInch);
         frame = QRectF(0, 0, wmf->frame.width(), wmf->frame.height());
@@ -76,6 +76,7 @@ void TMetafile::Draw(QImage& target, const QRect& rect, int) {
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     mf::MetafileCanvas canvas(&painter, deviceToTarget, clip, unitsPerMm_);
+    canvas.SetGuiStarter(StartGui());
     if (emf_) {
         PlayEmf(bytes_, *emf_, canvas);
         return;

@@ -742,6 +742,10 @@ void MetafileCanvas::Text(QPointF reference, const QString& text, const std::vec
     // such text is left out rather than drawn as wrong characters.
     if (text.isEmpty() || (options & kEtoGlyphIndex))
         return;
+    if (startGui_)
+        startGui_();
+    if (!FontsAvailable())
+        return;
     bool updateCp = state_.textAlign & kTaUpdateCp;
     std::optional<TextLayout> layout = LayOutText(
         {text, state_.font, state_.textAlign, updateCp ? state_.current : reference, dx, full_});

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTransform>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -111,6 +112,10 @@ public:
 
     DcState& State() { return state_; }
     const QRectF& Bounds() const { return bounds_; }
+
+    // Text needs the toolkit's fonts: `startGui` starts the toolkit when text first needs it.
+    // Without a running toolkit, text is left out.
+    void SetGuiStarter(std::function<void()> startGui) { startGui_ = std::move(startGui); }
 
     // Mapping. Call MappingChanged() after changing mapping fields of State() directly.
     void SetMapMode(int mode);
@@ -203,6 +208,7 @@ private:
     double LogicalScale() const;
 
     QPainter* painter_;
+    std::function<void()> startGui_;
     QTransform deviceToTarget_;
     QRect targetRect_;
     QPointF unitsPerMm_;

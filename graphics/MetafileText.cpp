@@ -1,6 +1,7 @@
 #include "graphics/MetafileText.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -137,6 +138,10 @@ std::vector<GlyphRun> Runs(const QString& text, const std::vector<double>& posit
 }
 
 } // namespace
+
+bool FontsAvailable() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 std::optional<TextLayout> LayOutText(const TextRequest& q) {
     const QTransform& t = q.logicalToTarget;

@@ -45,6 +45,10 @@ struct TextLayout {
     QPointF next;               // where the current position goes after the text (logical)
 };
 
+// Whether fonts can be measured: the toolkit's application object runs (without it, Qt ends
+// the process at the first font it is asked about).
+bool FontsAvailable();
+
 // Nullopt when the text cannot be drawn: a mapping that flattens an axis, a font under half
 // a pixel or over 4096 pixels, a reference point far off any target.
 std::optional<TextLayout> LayOutText(const TextRequest& request);

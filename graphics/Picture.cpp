@@ -35,14 +35,20 @@ std::unique_ptr<TGraphic> tessaly::NewGraphicFor(const std::string& path) {
     throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
 }
 
-void TPicture::LoadFromFile(const std::string& path) {
+std::unique_ptr<TGraphic> TPicture::NewGraphic(const std::string& path) const {
     std::unique_ptr<TGraphic> graphic = NewGraphicFor(path);
+    graphic->SetGuiStarter(startGui_);
+    return graphic;
+}
+
+void TPicture::LoadFromFile(const std::string& path) {
+    std::unique_ptr<TGraphic> graphic = NewGraphic(path);
     graphic->LoadFromBytes(ReadWholeFile(path));
     graphic_ = std::move(graphic);
 }
 
 void TPicture::OpenFile(const std::string& path) {
-    std::unique_ptr<TGraphic> graphic = NewGraphicFor(path);
+    std::unique_ptr<TGraphic> graphic = NewGraphic(path);
     graphic->OpenFrom(std::make_shared<const PictureFile>(path));
     graphic_ = std::move(graphic);
 }

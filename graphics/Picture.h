@@ -10,6 +10,10 @@
 
 class TPicture {
 public:
+    TPicture() = default;
+    // `startGui` is handed to every picture the holder loads (see TGraphic::SetGuiStarter).
+    explicit TPicture(GuiStarter startGui) : startGui_(std::move(startGui)) {}
+
     // Throws EFOpenError when the file cannot be opened or is not a regular file,
     // EInvalidGraphic for an unknown extension, a file longer than kMaxPictureFileSize or
     // contents not valid for the kind, other failures as they come.
@@ -30,6 +34,9 @@ public:
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) const;
 
 private:
+    std::unique_ptr<TGraphic> NewGraphic(const std::string& path) const;
+
+    GuiStarter startGui_;
     std::unique_ptr<TGraphic> graphic_;
 };
 

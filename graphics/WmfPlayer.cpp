@@ -563,7 +563,8 @@ std::optional<WmfHeader> ReadWmfHeader(const std::vector<std::uint8_t>& bytes) {
     return header;
 }
 
-QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeader& header) {
+QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeader& header,
+                          const std::function<void()>& startGui) {
     std::optional<QPoint> org, ext;
     ForEachRecord(bytes, header.recordsOffset, [&](const MetafileRecord& rec) {
         MetafileReader r(rec.params, rec.paramBytes);
@@ -585,6 +586,7 @@ QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeade
     }
     // No window: measure what the records draw with one logical unit a device unit.
     MetafileCanvas measure(nullptr, QTransform(), QRect(0, 0, 1, 1), QPointF(96 / 25.4, 96 / 25.4));
+    measure.SetGuiStarter(startGui);
     PlayWmf(bytes, header, measure);
     return measure.Bounds().toAlignedRect();
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,10 @@ struct WmfHeader {
 std::optional<WmfHeader> ReadWmfHeader(const std::vector<std::uint8_t>& bytes);
 
 // The frame of a metafile without placeable header: the window its first SetWindowOrg and
-// SetWindowExt records set up, or else the box of everything it draws, one unit a pixel.
-QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeader& header);
+// SetWindowExt records set up, or else the box of everything it draws, one unit a pixel; text is
+// measured with the toolkit's fonts, which `startGui` starts when it is not running yet.
+QRect WmfFrameFromRecords(const std::vector<std::uint8_t>& bytes, const WmfHeader& header,
+                          const std::function<void()>& startGui);
 
 // Plays the records onto the canvas, whose mapping the caller has set up. Stops at the end
 // record, at the end of the data, or at a record that does not fit.
