@@ -10,7 +10,7 @@
 using namespace tessaly;
 
 TFIS::TFIS(Desktop& desktop, std::function<void()> startToolkit)
-    : desktop_(desktop), startToolkit_(std::move(startToolkit)) {}
+    : ImSav(startToolkit), desktop_(desktop), startToolkit_(std::move(startToolkit)) {}
 
 // The client area as the form would paint it: the window colour everywhere, then ImSav's
 // picture stretched over it. A picture that fails while drawing (JPEG data the decoder rejects)
@@ -58,7 +58,8 @@ void TFIS::SetWallpaper(const std::string& path) {
         WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
     }
     MarkPhase("bitmap written");
-    desktop_.SetDesktopWallpaper(file);
+    if (!desktop_.SetDesktopWallpaper(file))
+        throw EWallpaperRefused(file);
     MarkPhase("desktop wallpaper set");
 }
 

@@ -17,7 +17,8 @@ class TFIS {
 public:
     // `desktop` gives the screen's depth, the data folder and the desktop's wallpaper setting.
     // `startToolkit` starts the widget toolkit when it is not running yet: a picture that does
-    // not cover the whole client area needs its window colour, and a metafile its fonts.
+    // not cover the whole client area needs its window colour, and a metafile's text its fonts,
+    // also while the picture loads.
     TFIS(tessaly::Desktop& desktop, std::function<void()> startToolkit);
 
     // The caller sizes the form to the screen, height first; ImSav fills the client area.
@@ -27,8 +28,8 @@ public:
     // Loads the picture at `path` into ImSav, draws it stretched over the client area as a
     // bitmap of the display's depth, writes it as ozri.bmp in the data folder and makes that
     // the desktop wallpaper. Loading, drawing and writing failures pass out, and so does a data
-    // folder that cannot be made (nothing is written then); the desktop's answer to the
-    // wallpaper setting is not looked at.
+    // folder that cannot be made (nothing is written then). A desktop that refuses the bitmap
+    // throws EWallpaperRefused, after the bitmap file has been written.
     void SetWallpaper(const std::string& path);
 
     // The picture, stretched over the whole client area.

@@ -10,6 +10,7 @@
 #include "toolkit/Application.h"
 
 #include <csignal>
+#include <iostream>
 
 using namespace tessaly;
 
@@ -45,20 +46,27 @@ int main(int argc, char** argv) {
     // The toolkit sees none of the user's arguments: "-platform x" would abort it, and
     // "-style" or "-reverse" would change the windows, before the argument is refused.
     Toolkit toolkit(argc > 0 ? argv[0] : nullptr);
+    const std::unique_ptr<Desktop> desktop = NewSystemDesktop([&toolkit] { toolkit.Start(); });
+    // Without a display the toolkit would end the program; a change at login writes nothing
+    // then, so that the next start with a display makes it.
+    if (const std::string reason = desktop->NoDisplayReason(); !reason.empty()) {
+        std::cerr << "tessaly: no display: " << reason << "\n";
+        return 1;
+    }
     if (!IsAcceptedArgument(argument)) {
         toolkit.Start().ShowMessage(MessageKind::Error, texts::CommandLineError());
         return 0;
     }
-    const std::unique_ptr<Desktop> desktop = NewSystemDesktop([&toolkit] { toolkit.Start(); });
 
     const bool background = IsBackgroundSwitch(argument);
     if (!background)
         toolkit.Start(); // the window opens in any case
     const StartOutcome start = StartWithoutWindow(background, toolkit, *desktop);
-    // A background run that has finished has nothing to show.
+    // A background run that has finished has nothing to show. One whose wallpaper the desktop
+    // refused fails, so that whatever started it can tell; a later start tries again.
     if (start.done) {
         MarkPhase("background run ended");
-        return 0;
+        return start.refused ? 1 : 0;
     }
     toolkit.Start();
     TMainForm mainForm(start, *desktop);

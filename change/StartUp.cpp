@@ -2,6 +2,7 @@
 
 #include "desktop/PhaseTiming.h"
 #include "desktop/UserFolders.h"
+#include "errors/Exception.h"
 #include "settings/IniFile.h"
 #include "texts/Texts.h"
 
@@ -73,6 +74,9 @@ StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, De
             outcome.minimized = false;
         if (outcome.minimized)
             RunInBackground(outcome, settingsPath, desktop, hooks);
+    } catch (const EWallpaperRefused&) {
+        outcome.done = true;
+        outcome.refused = true;
     } catch (...) {
         hooks.reportFailure();
     }

@@ -42,6 +42,8 @@ struct StartOutcome {
     bool minimized = false; // the window's state: minimized for a background start, until the
                             // first start or an empty list asks for the normal state
     bool done = false;      // the background run has done the program's work: it ends now
+    bool refused = false;   // with done: the desktop refused the wallpaper, nothing was stamped,
+                            // and the program ends with a failure so that a later start retries
 };
 
 struct StartHooks {
@@ -53,6 +55,8 @@ struct StartHooks {
 // The start: reads the settings file of `settingsPath` (making it on the first start) and, for
 // a background start, runs the background run. A failure on the way is reported through the
 // hooks and ends the start where it stood: the window then opens minimized, with what was read.
+// A desktop that refuses the wallpaper ends the run as done and refused, without a report: the
+// desktop's backend has said why on stderr, and neither the last path nor the date is written.
 StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, Desktop& desktop,
                       const StartHooks& hooks);
 

@@ -33,11 +33,15 @@ public:
     virtual std::uint32_t PerformanceCounter() = 0;
     // Today's local calendar date.
     virtual LocalDate Today() = 0;
-    // Makes the bitmap at `path` the desktop wallpaper, persistently. The result is not
-    // reported: a desktop that refuses it is left as it was.
-    virtual void SetDesktopWallpaper(const std::string& path) = 0;
+    // Makes the bitmap at `path` the desktop wallpaper, persistently. False when the desktop
+    // refused it (no session bus, its program missing, ...): it is left as it was, and the
+    // reason has been written to stderr.
+    virtual bool SetDesktopWallpaper(const std::string& path) = 0;
     // Opens a web address in the desktop's default browser.
     virtual void OpenUrl(const std::string& url) = 0;
+    // Why there is no display to show windows on or make the wallpaper for; empty when there
+    // is one (see NoDisplayReason in DisplayCheck.h). Asks nothing of the toolkit.
+    virtual std::string NoDisplayReason() { return {}; }
 };
 
 // The desktop this process runs on. `startToolkit` starts the widget toolkit when it is not

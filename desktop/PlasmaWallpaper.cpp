@@ -37,6 +37,8 @@ QString PlasmaWallpaper::ScriptString(const QString& text) {
 QString PlasmaWallpaper::Script(const QString& uri) {
     return QStringLiteral("var image = %1;\n"
                           "var all = desktops();\n"
+                          "if (all.length == 0)\n"
+                          "    throw new Error(\"plasmashell has no desktop to set\");\n"
                           "for (var i = 0; i < all.length; i++) {\n"
                           "    var d = all[i];\n"
                           "    d.wallpaperPlugin = \"org.kde.image\";\n"
@@ -64,6 +66,11 @@ bool PlasmaWallpaper::Set(const std::string& bmpPath) {
             shell.call("evaluateScript", Script(QString::fromStdString(image)));
         if (reply.type() == QDBusMessage::ErrorMessage)
             return Fail(bmpPath, reply.errorMessage());
+        // The script prints nothing: an answer with text is the script's error, as shells
+        // that do not answer errors as such give it.
+        const QString output = reply.arguments().value(0).toString().trimmed();
+        if (!output.isEmpty())
+            return Fail(bmpPath, output);
     }
     return true;
 }

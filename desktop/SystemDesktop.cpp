@@ -1,5 +1,6 @@
 #include "desktop/Desktop.h"
 
+#include "desktop/DisplayCheck.h"
 #include "desktop/ScreenInfo.h"
 #include "desktop/UserFolders.h"
 #include "desktop/WallpaperBackend.h"
@@ -51,14 +52,15 @@ public:
         return {today.day(), today.month(), today.year()};
     }
 
-    void SetDesktopWallpaper(const std::string& path) override {
+    bool SetDesktopWallpaper(const std::string& path) override {
         const std::unique_ptr<WallpaperBackend> backend =
             NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()));
         if (backend->NeedsToolkit())
             StartToolkit();
-        // A refusal has been written to stderr by the backend; the caller does not look.
-        backend->Set(path);
+        return backend->Set(path);
     }
+
+    std::string NoDisplayReason() override { return tessaly::NoDisplayReason(Screen().depth != 0); }
 
     void OpenUrl(const std::string& url) override {
         // An address without a scheme, as "www.example.org", is a web address.

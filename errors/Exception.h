@@ -66,6 +66,13 @@ public:
     explicit EIniFileException(const std::string& path) : Exception("Unable to write to " + path) {}
 };
 
+// The desktop did not take the wallpaper bitmap; why has been written to stderr.
+class EWallpaperRefused : public Exception {
+public:
+    explicit EWallpaperRefused(const std::string& path)
+        : Exception("The desktop did not take \"" + path + "\" as its wallpaper") {}
+};
+
 // A folder or drive that cannot be entered.
 class EInOutError : public Exception {
 public:

@@ -39,7 +39,7 @@ public:
     int ScreenBitsPerPixel() override { return 32; }
     std::uint32_t PerformanceCounter() override { return 0; }
     LocalDate Today() override { return {}; }
-    void SetDesktopWallpaper(const std::string&) override {}
+    bool SetDesktopWallpaper(const std::string&) override { return true; }
     void OpenUrl(const std::string&) override {}
 };
 

@@ -13,12 +13,16 @@ public:
     int ScreenBitsPerPixel() override { return bitsPerPixel; }
     std::uint32_t PerformanceCounter() override { return 12345; }
     tessaly::LocalDate Today() override { return today; }
-    void SetDesktopWallpaper(const std::string& path) override { wallpapers.push_back(path); }
+    bool SetDesktopWallpaper(const std::string& path) override {
+        wallpapers.push_back(path);
+        return !refuseWallpaper;
+    }
     void OpenUrl(const std::string& url) override { urls.push_back(url); }
 
     std::string systemDirectory;
     int bitsPerPixel = 32;
     tessaly::LocalDate today{9, 3, 2006};
-    std::vector<std::string> wallpapers;
+    std::vector<std::string> wallpapers; // every bitmap the desktop was asked to take
+    bool refuseWallpaper = false;
     std::vector<std::string> urls;
 };

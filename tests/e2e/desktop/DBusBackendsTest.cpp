@@ -34,22 +34,28 @@ std::string PathIn(const char* folder) {
 
 // ---- Plasma, against a stand-in plasmashell on the private bus.
 
+// Starts the stand-in with `desktops` desktops, writing its calls into `folder`, and waits until
+// it owns its name on the bus.
+void StartPlasmaStandIn(QProcess& shell, const QString& folder, int desktops) {
+    ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start(PLASMA_STAND_IN, {folder, QString::number(desktops)});
+    ASSERT_TRUE(shell.waitForStarted(5000));
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    for (int i = 0; i < 100 && !bus->isServiceRegistered("org.kde.plasmashell"); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(bus->isServiceRegistered("org.kde.plasmashell"));
+}
+
+void StopPlasmaStandIn(QProcess& shell) {
+    shell.terminate();
+    shell.waitForFinished(3000);
+}
+
 class PlasmaTest : public testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
-        shell_.setProcessChannelMode(QProcess::ForwardedChannels);
-        shell_.start(PLASMA_STAND_IN, {calls_.path()});
-        ASSERT_TRUE(shell_.waitForStarted(5000));
-        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-        for (int i = 0; i < 100 && !bus->isServiceRegistered("org.kde.plasmashell"); ++i)
-            QThread::msleep(50);
-        ASSERT_TRUE(bus->isServiceRegistered("org.kde.plasmashell"));
-    }
-    void TearDown() override {
-        shell_.terminate();
-        shell_.waitForFinished(3000);
-    }
+    void SetUp() override { StartPlasmaStandIn(shell_, calls_.path(), 2); }
+    void TearDown() override { StopPlasmaStandIn(shell_); }
 
     // What each script given to plasmashell wrote to the desktops' configuration, in order.
     std::vector<QJsonArray> Written() const {
@@ -104,6 +110,20 @@ TEST(PlasmaRefusalTest, WithoutPlasmashellTheChangeIsRefused) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(PlasmaWallpaper().Set("/tmp/ozri.bmp"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("plasma"), std::string::npos);
+}
+
+// A plasmashell that has not loaded its desktops answers a script without error; the script
+// itself must fail then, or the change would count as made.
+TEST(PlasmaRefusalTest, AShellWithoutDesktopsRefusesTheChange) {
+    QTemporaryDir calls;
+    QProcess shell;
+    StartPlasmaStandIn(shell, calls.path(), 0);
+    testing::internal::CaptureStderr();
+    const bool set = PlasmaWallpaper().Set("/tmp/ozri.bmp");
+    const std::string said = testing::internal::GetCapturedStderr();
+    StopPlasmaStandIn(shell);
+    EXPECT_FALSE(set);
+    EXPECT_NE(said.find("no desktop"), std::string::npos) << said;
 }
 
 // ---- XFCE, against a real xfconfd started on the private bus.

@@ -108,6 +108,10 @@ TEST(PlasmaScriptTest, ScriptWritesTheImageOfEveryDesktop) {
             EXPECT_EQ(write["value"].toString().toStdString(), path);
         }
     }
+    // A shell that has not loaded its desktops yet: the script fails instead of doing nothing.
+    const PlasmaScriptRun none = RunPlasmaScript(PlasmaWallpaper::Script("file:///a.bmp"), 0);
+    EXPECT_NE(none.error.toStdString().find("no desktop"), std::string::npos)
+        << none.error.toStdString();
 }
 
 // Whether sway's command parser keeps the word whole and as it is: no blank, ';' or ','

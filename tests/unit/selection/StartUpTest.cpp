@@ -38,6 +38,8 @@ protected:
                      throw EFOpenError(path, "No such file or directory");
                  if (!failure.empty())
                      throw std::runtime_error(failure);
+                 if (refuse)
+                     throw EWallpaperRefused(path);
                  applied.push_back(path);
              },
              [this](const std::string& text) { shown.push_back("error: " + text); },
@@ -52,6 +54,7 @@ protected:
     std::vector<std::string> applied;
     std::vector<std::string> shown;
     std::string failure;
+    bool refuse = false; // the desktop refuses every wallpaper
 };
 
 TEST_F(StartWithoutWindow, TheFirstStartMakesTheSettingsFileAndOpensTheWindow) {
@@ -103,6 +106,22 @@ TEST_F(StartWithoutWindow, AFailureIsReportedAndLeavesTheWindowMinimizedWithTheR
     EXPECT_TRUE(outcome.minimized);
     EXPECT_EQ(shown, (std::vector<std::string>{"error: Файл /missing.bmp недоступен", "report"}));
     EXPECT_EQ(outcome.settings.list, std::vector<std::string>{"/a.bmp"});
+}
+
+// A desktop that refuses the wallpaper (no session bus at login, its program missing) has said
+// why on stderr: the run ends as a failure without a box, and stamps neither the last path nor
+// the date, so that a later start, "once a day" too, makes the change.
+TEST_F(StartWithoutWindow, ARefusedWallpaperEndsTheRunAndStampsNothing) {
+    const std::string settings = "[Date Last Change]\n0=01.01.2000\n[RunTime]\nRun=1\n"
+                                 "[Set of Change]\nChange=1\n[File Path]\n0=/a.bmp\n1=/b.bmp\n";
+    WriteSettings(settings);
+    refuse = true;
+    const StartOutcome outcome = Run(true);
+    EXPECT_TRUE(outcome.done);
+    EXPECT_TRUE(outcome.refused);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(Settings(), settings);
+    EXPECT_EQ(outcome.settings.list, (std::vector<std::string>{"/a.bmp", "/b.bmp"}));
 }
 
 } // namespace
