@@ -2,6 +2,7 @@
 #include "desktop/PlasmaWallpaper.h"
 #include "desktop/XfceWallpaper.h"
 #include "tests/e2e/desktop/PrivateSessionBus.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -42,6 +43,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
         shell_.setProcessChannelMode(QProcess::ForwardedChannels);
+        EndWithThisProcess(shell_);
         shell_.start(PLASMA_STAND_IN, {calls_.path()});
         ASSERT_TRUE(shell_.waitForStarted(5000));
         QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();

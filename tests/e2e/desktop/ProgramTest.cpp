@@ -1,6 +1,7 @@
 #include "desktop/ProgramWallpaper.h"
 #include "desktop/WallpaperBackend.h"
 #include "tests/e2e/desktop/ProcessTree.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,8 +263,10 @@ public:
                 problem_ = "cannot hand the runtime folder to nobody";
                 return;
             }
+            // A change of user clears the signal that ends sway with the test: set it again.
             command << "setpriv" << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
-                    << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << "--clear-groups";
+                    << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << "--clear-groups"
+                    << "--pdeathsig=KILL";
         }
         QFile config(config_.path() + "/config");
         config.open(QIODevice::WriteOnly);
@@ -284,6 +287,8 @@ public:
         process_.setProcessEnvironment(env);
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(QProcess::nullDevice());
+        // Sent SIGTERM when the test died, sway was seen to stay on, waiting in its event loop.
+        EndWithThisProcess(process_, SIGKILL);
         process_.start(command.takeFirst(), command);
         for (int i = 0; i < 100 && process_.state() != QProcess::NotRunning; ++i) {
             const QStringList sockets =
