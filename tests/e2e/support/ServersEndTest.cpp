@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +76,10 @@ std::pair<pid_t, QString> ServerOfADeadProcess(const Death& death, int& status) 
     if (fields.size() != 2)
         return {};
     return {static_cast<pid_t>(fields[0].toLongLong()), QString::fromUtf8(fields[1])};
+}
+
+void PrintTo(const Death& death, std::ostream* out) {
+    *out << death.name;
 }
 
 class ServersEndTest : public testing::TestWithParam<Death> {};
