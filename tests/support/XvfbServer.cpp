@@ -1,5 +1,7 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <QFile>
 #include <QThread>
 
@@ -26,6 +28,7 @@ XvfbServer::XvfbServer(int width, int height, int depth) : process_(new QProcess
         display_ = QString(":%1").arg(number);
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_->setStandardOutputFile(QProcess::nullDevice());
+        EndWithThisProcess(*process_);
         process_->start("Xvfb", {display_, "-screen", "0",
                                  QString("%1x%2x%3").arg(width).arg(height).arg(depth), "-nolisten",
                                  "tcp", "-noreset"});

@@ -1,5 +1,6 @@
 #pragma once
-// A private Xvfb for one test: started on a free display number, stopped with the object.
+// A private Xvfb for one test: started on a free display number, stopped with the object, or
+// with the test's process when that ends without destroying it.
 
 #include <QProcess>
 #include <QString>
@@ -17,6 +18,7 @@ public:
 
     bool Running() const { return running_; }
     const QString& Display() const { return display_; } // ":N"
+    qint64 ProcessId() const { return process_->processId(); }
 
 private:
     std::unique_ptr<QProcess> process_;

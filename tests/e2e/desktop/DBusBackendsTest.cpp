@@ -2,9 +2,13 @@
 #include "desktop/PlasmaWallpaper.h"
 #include "desktop/XfceWallpaper.h"
 #include "tests/e2e/desktop/PrivateSessionBus.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -39,6 +43,7 @@ std::string PathIn(const char* folder) {
 void StartPlasmaStandIn(QProcess& shell, const QString& folder, int desktops) {
     ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
     shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    EndWithThisProcess(shell);
     shell.start(PLASMA_STAND_IN, {folder, QString::number(desktops)});
     ASSERT_TRUE(shell.waitForStarted(5000));
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
@@ -162,6 +167,64 @@ TEST_F(XfceTest, EveryWorkspacesImageTakesThePathAndNothingElseChanges) {
     }
     EXPECT_EQ(Xfconf({"-p", style}), "5");
     EXPECT_EQ(Xfconf({"-l"}).split('\n').size(), images.size() + 1); // none added
+}
+
+// A property as xfconfd holds it, with its type; invalid when it is not set.
+QVariant XfconfValue(const QString& property) {
+    QDBusInterface xfconf("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
+                          QDBusConnection::sessionBus());
+    const QDBusReply<QDBusVariant> reply = xfconf.call("GetProperty", "xfce4-desktop", property);
+    return reply.isValid() ? reply.value().variant() : QVariant();
+}
+
+// A value with its type, as "uint 3"; "none" when there is none.
+std::string Typed(const QVariant& value) {
+    if (!value.isValid())
+        return "none";
+    return std::string(value.typeName()) + " " + value.toString().toStdString();
+}
+
+// A workspace whose picture style is "None" (0) would show its plain colour: it becomes
+// stretched (3), in the type it was stored as. Any other style, and no style, stays as it was.
+TEST_F(XfceTest, APictureStyleOfNoneBecomesStretchedAndNoOtherStyleChanges) {
+    const QString monitor = "/backdrop/screen0/monitorVirtual-1/";
+    const struct {
+        QString workspace, type, style;
+        QVariant expected;
+    } rows[] = {
+        {"workspace0", "int", "0", QVariant(3)},
+        {"workspace1", "uint", "0", QVariant(3u)},
+        {"workspace2", "int", "5", QVariant(5)},
+        {"workspace3", "int", "1", QVariant(1)},
+        {"workspace4", "string", "0", QVariant(QStringLiteral("0"))},
+        {"workspace5", "", "", QVariant()},
+    };
+    for (const auto& row : rows) {
+        bool ok = false;
+        Xfconf(
+            {"-p", monitor + row.workspace + "/last-image", "-n", "-t", "string", "-s", "/old.png"},
+            &ok);
+        ASSERT_TRUE(ok);
+        if (!row.type.isEmpty())
+            Xfconf({"-p", monitor + row.workspace + "/image-style", "-n", "-t", row.type, "-s",
+                    row.style},
+                   &ok);
+        ASSERT_TRUE(ok);
+    }
+    // A style of "None" for a workspace that shows no image of ours is left alone.
+    const QString lone = "/backdrop/screen0/monitorHDMI-1/workspace0/image-style";
+    Xfconf({"-p", lone, "-n", "-t", "int", "-s", "0"});
+
+    const std::string path = PathIn(kFolders[2]);
+    ASSERT_TRUE(XfceWallpaper().Set(path));
+    for (const auto& row : rows) {
+        const QString style = monitor + row.workspace + "/image-style";
+        EXPECT_EQ(XfconfValue(monitor + row.workspace + "/last-image").toString().toStdString(),
+                  path);
+        EXPECT_EQ(Typed(XfconfValue(style)), Typed(row.expected)) << style.toStdString();
+    }
+    EXPECT_EQ(Typed(XfconfValue(lone)), "int 0");
+    EXPECT_EQ(Xfconf({"-l"}).split('\n').size(), 2 * std::size(rows)); // none added
 }
 
 TEST_F(XfceTest, AChannelWithoutImagesGetsOneForTheFirstWorkspace) {

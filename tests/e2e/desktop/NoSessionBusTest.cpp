@@ -72,7 +72,8 @@ TEST_P(NoSessionBusTest, RefusesWithItsReasonAndLaunchesNoBus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, NoSessionBusTest,
-                         testing::Values("gnome", "cinnamon", "mate", "plasma", "xfce"),
+                         testing::Values("gnome", "cinnamon", "mate", "plasma", "xfce", "lxqt",
+                                         "lxde"),
                          [](const testing::TestParamInfo<const char*>& row) {
                              return std::string(row.param);
                          });

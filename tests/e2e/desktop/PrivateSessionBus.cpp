@@ -2,6 +2,7 @@
 #include <gio/gio.h>
 
 #include "tests/e2e/desktop/PrivateSessionBus.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,6 +46,7 @@ struct Bus {
 
         daemon = std::make_unique<QProcess>();
         daemon->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        EndWithThisProcess(*daemon); // the services it started end with it
         daemon->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
         if (!daemon->waitForStarted(5000)) {
             problem = "dbus-daemon did not start";

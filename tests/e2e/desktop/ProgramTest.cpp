@@ -1,5 +1,7 @@
 #include "desktop/ProgramWallpaper.h"
+#include "desktop/WallpaperBackend.h"
 #include "tests/e2e/desktop/ProcessTree.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +11,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <pwd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace tessaly;
@@ -26,8 +34,34 @@ const char* const kFolders[] = {
     "$(touch pwned) `id` $HOME ; rm -rf x, *",
 };
 
+// Sets environment variables for the life of the object and then puts them back.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+    }
+    // Sets `name` to `value`, or unsets it when `value` is null.
+    void Set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // A folder with stand-in programs that record their arguments, one run per line of
-// NUL-separated arguments, and end with $STANDIN_STATUS.
+// NUL-separated arguments, and the signals they were started ignoring (the SigIgn line of
+// /proc), and end with $STANDIN_STATUS. The desktops are there for them to reach: a session bus
+// address and a sway socket.
 class StandIns {
 public:
     StandIns() {
@@ -38,18 +72,34 @@ public:
             script.write("#!/bin/sh\n"
                          "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" >> \"$STANDIN_RECORD\"\n"
                          "printf '\\n' >> \"$STANDIN_RECORD\"\n"
+                         "grep '^SigIgn:' /proc/$$/status >> \"$STANDIN_RECORD.signals\"\n"
                          "exit \"${STANDIN_STATUS:-0}\"\n");
             script.close();
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        oldPath_ = std::getenv("PATH");
-        setenv("PATH", qPrintable(dir_.path() + ":" + QString::fromStdString(oldPath_)), 1);
-        setenv("STANDIN_RECORD", qPrintable(Record()), 1);
-        unsetenv("STANDIN_STATUS");
+        environment_.Set("PATH", qPrintable(dir_.path() + ":" + qEnvironmentVariable("PATH")));
+        environment_.Set("STANDIN_RECORD", qPrintable(Record()));
+        environment_.Set("STANDIN_STATUS", nullptr);
+        environment_.Set("DBUS_SESSION_BUS_ADDRESS",
+                         qPrintable("unix:path=" + dir_.path() + "/no-such-bus"));
+        const std::string socket = (dir_.path() + "/sway-ipc.sock").toStdString();
+        swaySocket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        socket.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (swaySocket_ < 0 ||
+            bind(swaySocket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ADD_FAILURE() << "cannot make a socket at " << socket;
+        environment_.Set("SWAYSOCK", socket.c_str());
     }
-    ~StandIns() { setenv("PATH", oldPath_.c_str(), 1); }
+    ~StandIns() {
+        if (swaySocket_ >= 0)
+            close(swaySocket_);
+    }
 
     QString Record() const { return dir_.path() + "/record"; }
+    QString Folder() const { return dir_.path(); }
+    ScopedEnvironment& Environment() { return environment_; }
     // The recorded runs, each as program name and arguments.
     std::vector<QStringList> Runs() const {
         QFile file(Record());
@@ -66,10 +116,22 @@ public:
         }
         return runs;
     }
+    // The set of ignored signals of each run, as the kernel lists it (a hexadecimal mask).
+    std::vector<std::uint64_t> IgnoredSignals() const {
+        QFile file(Record() + ".signals");
+        std::vector<std::uint64_t> masks;
+        if (!file.open(QIODevice::ReadOnly))
+            return masks;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("SigIgn:"))
+                masks.push_back(line.mid(7).trimmed().toULongLong(nullptr, 16));
+        return masks;
+    }
 
 private:
     QTemporaryDir dir_;
-    std::string oldPath_;
+    ScopedEnvironment environment_;
+    int swaySocket_ = -1;
 };
 
 class ProgramTest : public testing::TestWithParam<const char*> {
@@ -117,15 +179,68 @@ TEST(ProgramRefusalTest, AFailingOrMissingProgramIsAFailure) {
     EXPECT_FALSE(ProgramWallpaper::Lxqt()->Set("/tmp/ozri.bmp"));
     EXPECT_EQ(standIns.Runs().size(), 1u); // stops at the first failing run
     EXPECT_FALSE(ProgramWallpaper::Lxde()->Set("/tmp/ozri.bmp"));
-    ProgramWallpaper missing("missing", "tessaly-no-such-program", [](const std::string& path) {
-        return std::vector<QStringList>{{QString::fromStdString(path)}};
-    });
+    ProgramWallpaper missing(
+        "missing", "tessaly-no-such-program",
+        [](const std::string& path) {
+            return std::vector<QStringList>{{QString::fromStdString(path)}};
+        },
+        [] { return std::string(); });
     EXPECT_FALSE(missing.Set("/tmp/ozri.bmp"));
     EXPECT_FALSE(ProgramWallpaper::Sway()->Set("/tmp/new\nline.bmp"));
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find("status 1"), std::string::npos) << messages;
     EXPECT_NE(messages.find("cannot be started"), std::string::npos) << messages;
     EXPECT_NE(messages.find("cannot take this path"), std::string::npos) << messages;
+}
+
+// The program ignores SIGXFSZ (a write past the file size limit then fails instead of killing
+// it); the desktops' programs must not inherit that.
+TEST(ProgramSignalsTest, TheProgramIsStartedWithSigxfszAtItsDefault) {
+    StandIns standIns;
+    const auto old = std::signal(SIGXFSZ, SIG_IGN);
+    const bool set = ProgramWallpaper::Lxqt()->Set("/tmp/ozri.bmp") &&
+                     ProgramWallpaper::Lxde()->Set("/tmp/ozri.bmp") &&
+                     ProgramWallpaper::Sway()->Set("/tmp/ozri.bmp");
+    std::signal(SIGXFSZ, old);
+    ASSERT_TRUE(set);
+    const std::vector<std::uint64_t> ignored = standIns.IgnoredSignals();
+    ASSERT_EQ(ignored.size(), 4u); // two runs of pcmanfm-qt, one each of the others
+    const std::uint64_t sigxfsz = std::uint64_t{1} << (SIGXFSZ - 1);
+    for (const std::uint64_t mask : ignored)
+        EXPECT_EQ(mask & sigxfsz, 0u) << std::hex << mask;
+}
+
+// Where the desktop cannot be reached the program is not started: pcmanfm-qt and pcmanfm
+// without a known session bus (the D-Bus libraries would launch one that outlives the change),
+// swaymsg without sway's socket. The refusal is one line on standard error.
+TEST(ProgramRefusalTest, AnUnreachableDesktopIsRefusedWithoutStartingItsProgram) {
+    StandIns standIns;
+    const QString file = standIns.Folder() + "/not-a-socket";
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        const char* backend;
+        const char* variable;
+        std::string value; // unset when empty
+        const char* reason;
+    } rows[] = {
+        {"lxqt", "DBUS_SESSION_BUS_ADDRESS", "",
+         "pcmanfm-qt uses the session bus, and no session bus"},
+        {"lxde", "DBUS_SESSION_BUS_ADDRESS", "",
+         "pcmanfm uses the session bus, and no session bus"},
+        {"sway", "SWAYSOCK", "", "SWAYSOCK is not set"},
+        {"sway", "SWAYSOCK", file.toStdString(), "SWAYSOCK names no socket"},
+    };
+    for (const auto& row : rows) {
+        ScopedEnvironment environment;
+        environment.Set(row.variable, row.value.empty() ? nullptr : row.value.c_str());
+        environment.Set("XDG_RUNTIME_DIR", qPrintable(standIns.Folder())); // no bus socket there
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(NewWallpaperBackend(row.backend)->Set("/tmp/ozri.bmp")) << row.reason;
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find(row.reason), std::string::npos) << messages;
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+    }
+    EXPECT_TRUE(standIns.Runs().empty());
 }
 
 // A headless sway, run as an unprivileged user when the tests run as root (sway refuses root).
@@ -148,8 +263,10 @@ public:
                 problem_ = "cannot hand the runtime folder to nobody";
                 return;
             }
+            // A change of user clears the signal that ends sway with the test: set it again.
             command << "setpriv" << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
-                    << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << "--clear-groups";
+                    << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << "--clear-groups"
+                    << "--pdeathsig=KILL";
         }
         QFile config(config_.path() + "/config");
         config.open(QIODevice::WriteOnly);
@@ -170,6 +287,8 @@ public:
         process_.setProcessEnvironment(env);
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(QProcess::nullDevice());
+        // Sent SIGTERM when the test died, sway was seen to stay on, waiting in its event loop.
+        EndWithThisProcess(process_, SIGKILL);
         process_.start(command.takeFirst(), command);
         for (int i = 0; i < 100 && process_.state() != QProcess::NotRunning; ++i) {
             const QStringList sockets =

@@ -5,6 +5,7 @@
 // behind is found below it and nowhere else on the machine is looked at.
 
 #include "tests/e2e/desktop/ProcessTree.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/CloseRequest.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/RootProperty.h"
@@ -100,6 +101,7 @@ TEST_F(NoSessionBusE2eTest, TheProgramJoinsTheAccessibilityBusTheDisplayAnnounce
     QProcess bus;
     bus.setStandardOutputFile(QProcess::nullDevice());
     bus.setStandardErrorFile(QProcess::nullDevice()); // its complaints about file limits
+    EndWithThisProcess(bus);
     bus.start("dbus-daemon", {"--session", "--nofork", "--address=" + address});
     ASSERT_TRUE(bus.waitForStarted(5000));
     const auto gdbus = [&](const QStringList& call) {

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Edited("Exec=/usr/bin/tessaly /s", "Exec=\"/usr/bin/tessaly /s"), D::Leave},
         DecisionCase{"WithoutOurKeyItIsTheUsers", false, 3, Edited("X-Tessaly-Managed=true\n", ""),
                      D::Leave},
+        DecisionCase{"OurKeySetToFalseIsTheUsers", false, 3,
+                     Edited("X-Tessaly-Managed=true\n", "X-Tessaly-Managed=false\n"), D::Leave},
         DecisionCase{"AHandWrittenEntryIsTheUsers", true, 3,
                      std::string("[Desktop Entry]\nType=Application\nName=Tessaly\n"
                                  "Exec=/usr/bin/tessaly /s\nPath=/home/user\n"),

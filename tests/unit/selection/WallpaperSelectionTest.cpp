@@ -152,10 +152,16 @@ TEST_F(Selection, ShortLists) {
 }
 
 TEST_F(Selection, DuplicatesOfTheLastUsedPathNeverLoop) {
-    // Sequential: A at the last position and at 0 gives position 0 every time.
-    Store({"/p/A.bmp", "/p/B.bmp", "/p/A.bmp"}, "/p/A.bmp", 1);
-    EXPECT_FALSE(Change());
-    EXPECT_EQ(attempts, std::vector<std::string>{"/p/B.bmp"});
+    // Sequential: A last wraps to position 0, which holds A again; the pick moves past every
+    // copy of A in a row, not just one.
+    const std::vector<std::string> entryLists[] = {
+        {"/p/A.bmp", "/p/B.bmp", "/p/A.bmp"}, {"/p/A.bmp", "/p/A.bmp", "/p/B.bmp", "/p/A.bmp"}};
+    for (const std::vector<std::string>& entries : entryLists) {
+        attempts.clear();
+        Store(entries, "/p/A.bmp", 1);
+        EXPECT_FALSE(Change());
+        EXPECT_EQ(attempts, std::vector<std::string>{"/p/B.bmp"}) << entries.size() << " entries";
+    }
 
     // Every entry equal to the last-used path: nothing to change.
     attempts.clear();
