@@ -66,6 +66,14 @@ public:
     explicit EIniFileException(const std::string& path) : Exception("Unable to write to " + path) {}
 };
 
+// A settings file that is there but cannot be read:
+// "Cannot read the settings file "<path>". <reason>".
+class ESettingsUnreadable : public Exception {
+public:
+    ESettingsUnreadable(const std::string& path, const std::string& reason)
+        : Exception("Cannot read the settings file \"" + path + "\". " + reason) {}
+};
+
 // A folder or drive that cannot be entered.
 class EInOutError : public Exception {
 public:
