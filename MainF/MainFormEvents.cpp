@@ -128,9 +128,7 @@ void TMainForm::ADDClick(QObject*) {
 }
 
 void TMainForm::DELClick(QObject*) {
-    for (int i = FL->Count() - 1; i >= 0; --i)
-        if (FL->Selected(i))
-            FL->Delete(i);
+    FL->DeleteSelected();
 }
 
 // Keys and leaving a control.
