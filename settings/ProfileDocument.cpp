@@ -76,6 +76,21 @@ std::string_view OneLine(std::string_view text) {
     return text.substr(0, end);
 }
 
+// The line of `text` that starts at `pos`, looked for byte by byte: for one line among many,
+// where a search for the next CR and the next LF could each run to the end of the text.
+void SplitOneLine(std::string_view text, std::size_t pos, std::string_view& line,
+                  std::string_view& end) {
+    std::size_t stop = pos;
+    while (stop < text.size() && text[stop] != '\n' && text[stop] != '\r')
+        ++stop;
+    const std::size_t endLength =
+        stop == text.size()                                                      ? 0
+        : text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2
+                                                                                 : 1;
+    line = text.substr(pos, stop - pos);
+    end = text.substr(stop, endLength);
+}
+
 // Splits a text into lines. The next CR and the next LF are each searched once and kept, so
 // that a text with one kind of line end only is not searched to its end for the other at
 // every line.
@@ -176,7 +191,7 @@ std::string_view ProfileDocument::LineEnd() const {
     std::string_view line;
     std::string_view end;
     if (!parts_.empty())
-        LineSplitter(parts_.front()).Split(0, line, end);
+        SplitOneLine(parts_.front(), 0, line, end);
     return end.empty() ? NewFileLineEnd : end;
 }
 
@@ -211,7 +226,9 @@ ProfileDocument::Line ProfileDocument::ParseLine(std::string_view text, std::str
 
 template <typename Visit> void ProfileDocument::Walk(Place from, Place to, Visit visit) const {
     for (Place place = from; place.part < parts_.size() && !(place == to);) {
-        const std::string_view part = parts_[place.part];
+        // Only up to `to`, so that the line end searches stop there.
+        const std::string_view part =
+            place.part == to.part ? parts_[place.part].substr(0, to.offset) : parts_[place.part];
         LineSplitter splitter(part);
         while (place.offset < part.size() && !(place == to)) {
             std::string_view text;
@@ -245,7 +262,7 @@ ProfileDocument::NextSectionLine(Place from) const {
             if (start == 0 || part[start - 1] == '\n' || part[start - 1] == '\r') {
                 std::string_view text;
                 std::string_view end;
-                LineSplitter(part).Split(start, text, end);
+                SplitOneLine(part, start, text, end);
                 return {{place.part, start}, ParseLine(text, end)};
             }
             pos = bracket + 1;

@@ -23,10 +23,12 @@
 // Line ends may be CR, LF or CR LF, and the last line may have none. A UTF-8 byte-order mark
 // at the very start of the file is kept but not read as part of the first line.
 //
-// Cost: the text is kept as the file gave it and read where a question or an edit needs it, so
-// that each costs one pass over the text at most and memory beyond the text stays small: the
-// document is a list of parts, each a run of whole lines of the file or of a text an edit
-// added. Nothing is held per line.
+// Cost: the text is kept as the file gave it and read where a question or an edit needs it:
+// the document is a list of parts, each a run of whole lines of the file or of a text an edit
+// added, and nothing is held per line. Section lines are found by a byte search for "[", so
+// that a question costs a pass over the text at the speed of that search, and a pass over the
+// lines of its section; a listing costs two passes over its section (and a sort of its names'
+// hashes when they are not increasing numbers, as the program writes them).
 
 #include "settings/PackedStrings.h"
 
