@@ -35,7 +35,8 @@ public:
     // Several edits in one replacement of the file: `edits` changes the file's current content,
     // which is then written back in one step, so that either every edit lands or none does.
     // The bytes are those that the same edits made one by one would give. Throws
-    // EIniFileException as WriteString does.
+    // EIniFileException as WriteString does. The document looks into this object's memory:
+    // `edits` must not use the object's other operations.
     void Update(const std::function<void(tessaly::ProfileDocument&)>& edits);
     // Empties `lines`, then adds "name=value" for every key of the section in file order
     // (every key, however many: a long wallpaper list is never cut short).
