@@ -152,7 +152,8 @@ void TMainForm::ApplyStart(const StartOutcome& start) {
     if (start.settings.english)
         ApplyTexts(true);
     RestoreFolder(start.settings.folder);
-    FL->SetItems(start.settings.list);
+    FL->SetItems(start.settings.list.Strings());
+    settingsReadable_ = start.settingsReadable;
 }
 
 void TMainForm::ApplyTexts(bool english) {

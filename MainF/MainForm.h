@@ -92,6 +92,9 @@ private:
     std::string firstArgument_;
     tessaly::Desktop& desktop_;
     int refusedSaves_ = 0; // closes in a row whose save the settings file refused
+    // False when the start could not read the settings file: the window then never writes it,
+    // since the list it shows is not the file's.
+    bool settingsReadable_ = true;
 };
 
 // The start's hooks of the program: its message boxes and default error report through the

@@ -128,9 +128,7 @@ void TMainForm::ADDClick(QObject*) {
 }
 
 void TMainForm::DELClick(QObject*) {
-    for (int i = FL->Count() - 1; i >= 0; --i)
-        if (FL->Selected(i))
-            FL->Delete(i);
+    FL->DeleteSelected();
 }
 
 // Keys and leaving a control.
@@ -163,6 +161,8 @@ void TMainForm::FLExit(QObject*) {
 }
 
 void TMainForm::DirListExit(QObject*) {
+    if (!settingsReadable_)
+        return;
     TIniFile(SettingsPath()).WriteString("system", "path", DirList->Directory());
 }
 
@@ -195,7 +195,7 @@ void TMainForm::OKClick(QObject*) {
 // second refusal in a row lets it close, or a program started in a folder it may not write
 // could never be closed.
 void TMainForm::FormClose(QObject*, TCloseAction&) {
-    if (WindowState() != wsNormal)
+    if (WindowState() != wsNormal || !settingsReadable_)
         return;
     try {
         SaveListAndFolder();

@@ -40,9 +40,7 @@ void ReplaceItems(TRadioGroup& group, const char* caption, const char* const (&i
 
 // The number of entries of the wallpaper list in the settings file.
 std::size_t StoredListLength(const TIniFile& settings) {
-    std::vector<std::string> lines;
-    settings.ReadSectionValues("File Path", lines);
-    return lines.size();
+    return settings.ReadSectionList("File Path").Size();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace bench {
 
@@ -26,6 +27,14 @@ inline std::string SettingsText(const std::string& folder, int entries) {
     for (int i = 0; i < entries; ++i)
         text << i << "=/home/someone/Pictures/Holidays 2026/holiday-" << i << ".jpg\n";
     return text.str();
+}
+
+// The paths of SettingsText's list, as the window's list holds them.
+inline std::vector<std::string> ListEntries(const std::string& folder, int entries) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < entries; ++i)
+        paths.push_back(folder + "/Holidays 2026/holiday-" + std::to_string(i) + ".jpg");
+    return paths;
 }
 
 inline std::string TakeFile(const std::string& path) {

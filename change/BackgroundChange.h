@@ -4,6 +4,7 @@
 // It needs no window: what it shows and how a picture becomes the wallpaper come as hooks.
 
 #include "change/WallpaperSelection.h"
+#include "settings/PackedStrings.h"
 
 #include <functional>
 #include <string>
@@ -13,17 +14,22 @@ namespace tessaly {
 
 class Desktop;
 
-// The wallpaper list as plain data, for a run that has no window.
+// The wallpaper list as plain data, for a run that has no window; packed, as a list of millions
+// of entries read from the settings file comes.
 class WallpaperEntries : public WallpaperList {
 public:
-    explicit WallpaperEntries(std::vector<std::string> entries) : entries_(std::move(entries)) {}
-    int Count() const override { return static_cast<int>(entries_.size()); }
-    std::string At(int index) const override { return entries_[static_cast<std::size_t>(index)]; }
-    void Delete(int index) override { entries_.erase(entries_.begin() + index); }
-    const std::vector<std::string>& Entries() const { return entries_; }
+    explicit WallpaperEntries(PackedStrings entries) : entries_(std::move(entries)) {}
+    explicit WallpaperEntries(const std::vector<std::string>& entries) : entries_(entries) {}
+    int Count() const override { return static_cast<int>(entries_.Size()); }
+    std::string At(int index) const override {
+        return std::string(entries_.At(static_cast<std::size_t>(index)));
+    }
+    void Delete(int index) override { entries_.Erase(static_cast<std::size_t>(index)); }
+    const PackedStrings& Entries() const { return entries_; }
+    PackedStrings TakeEntries() { return std::move(entries_); }
 
 private:
-    std::vector<std::string> entries_;
+    PackedStrings entries_;
 };
 
 class BackgroundChange {

@@ -18,28 +18,17 @@ std::string SettingsPathIn(const std::string& workDir) {
 
 StartSettings ReadStartSettings(const std::string& settingsPath) {
     StartSettings start;
+    TIniFile settings(settingsPath);
     if (!DirectoryEntryExists(settingsPath)) {
-        TIniFile first(settingsPath);
-        first.WriteString("Date Last Change", "0", "00.00.0000");
+        settings.WriteString("Date Last Change", "0", "00.00.0000");
         start.firstStart = true;
+    } else if (const std::string reason = settings.UnreadableReason(); !reason.empty()) {
+        throw ESettingsUnreadable(settingsPath, reason);
     }
-    const TIniFile settings(settingsPath);
     start.english = settings.ReadInteger("system", "Language", 0) == 1;
     start.folder = settings.ReadString("system", "path", "");
-    std::vector<std::string> lines;
-    settings.ReadSectionValues("File Path", lines);
-    start.list = StripKeyNames(lines);
+    start.list = settings.ReadSectionList("File Path");
     return start;
-}
-
-std::vector<std::string> StripKeyNames(const std::vector<std::string>& lines) {
-    std::vector<std::string> entries;
-    entries.reserve(lines.size());
-    for (const std::string& line : lines) {
-        const std::size_t equals = line.find('=');
-        entries.push_back(equals == std::string::npos ? line : line.substr(equals + 1));
-    }
-    return entries;
 }
 
 namespace {
@@ -48,16 +37,16 @@ namespace {
 // when the run fails.
 void RunInBackground(StartOutcome& outcome, const std::string& settingsPath, Desktop& desktop,
                      const StartHooks& hooks) {
-    WallpaperEntries list(outcome.settings.list);
+    WallpaperEntries list(std::move(outcome.settings.list));
     BackgroundChange change(settingsPath, list, desktop, hooks.run);
     const std::string noImages = texts::MainWindowTexts(outcome.settings.english).noImages;
     try {
         outcome.done = change.Run(noImages);
     } catch (...) {
-        outcome.settings.list = list.Entries();
+        outcome.settings.list = list.TakeEntries();
         throw;
     }
-    outcome.settings.list = list.Entries();
+    outcome.settings.list = list.TakeEntries();
     outcome.minimized = outcome.done;
 }
 
@@ -77,6 +66,10 @@ StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, De
     } catch (const EWallpaperRefused&) {
         outcome.done = true;
         outcome.refused = true;
+    } catch (const ESettingsUnreadable&) {
+        outcome.settingsReadable = false;
+        outcome.minimized = false;
+        hooks.reportFailure();
     } catch (...) {
         hooks.reportFailure();
     }

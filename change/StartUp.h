@@ -3,6 +3,7 @@
 // settings file made on the first start, and what the main window takes from the settings.
 
 #include "change/BackgroundChange.h"
+#include "settings/PackedStrings.h"
 
 #include <functional>
 #include <string>
@@ -21,20 +22,17 @@ std::string SettingsPathIn(const std::string& workDir);
 
 // What a start reads from the settings file.
 struct StartSettings {
-    bool firstStart = false;       // there was no settings file: it has been made, the window opens
-    bool english = false;          // "system"/"Language" is 1
-    std::string folder;            // "system"/"path": the folder the browsing controls open
-    std::vector<std::string> list; // the wallpaper list: "File Path"'s lines, key names stripped
+    bool firstStart = false; // there was no settings file: it has been made, the window opens
+    bool english = false;    // "system"/"Language" is 1
+    std::string folder;      // "system"/"path": the folder the browsing controls open
+    PackedStrings list;      // the wallpaper list: "File Path"'s lines, key names stripped
 };
 
 // On the first start (nothing at all at `settingsPath`) makes the settings file with the date
 // stamp "00.00.0000"; then reads the language, the folder and every line of the list. Failures
-// to make the file pass out.
+// to make the file pass out; a settings file that is there but cannot be read throws
+// ESettingsUnreadable with the reason.
 StartSettings ReadStartSettings(const std::string& settingsPath);
-
-// The wallpaper-list entries from "name=value" lines: each line's text after its first "=";
-// a line without "=" stays whole.
-std::vector<std::string> StripKeyNames(const std::vector<std::string>& lines);
 
 // How a start ended, and what the main window takes from it.
 struct StartOutcome {
@@ -44,6 +42,9 @@ struct StartOutcome {
     bool done = false;      // the background run has done the program's work: it ends now
     bool refused = false;   // with done: the desktop refused the wallpaper, nothing was stamped,
                             // and the program ends with a failure so that a later start retries
+    // False when the settings file is there but cannot be read: the start has said so, and the
+    // window must not write the file (it would replace a list it could not show).
+    bool settingsReadable = true;
 };
 
 struct StartHooks {
@@ -54,7 +55,8 @@ struct StartHooks {
 
 // The start: reads the settings file of `settingsPath` (making it on the first start) and, for
 // a background start, runs the background run. A failure on the way is reported through the
-// hooks and ends the start where it stood: the window then opens minimized, with what was read.
+// hooks and ends the start where it stood: the window then opens minimized, with what was read,
+// or in the normal state when the settings file could not be read at all.
 // A desktop that refuses the wallpaper ends the run as done and refused, without a report: the
 // desktop's backend has said why on stderr, and neither the last path nor the date is written.
 StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, Desktop& desktop,

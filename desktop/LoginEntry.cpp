@@ -1,15 +1,18 @@
 #include "desktop/LoginEntry.h"
 
 #include "desktop/DesktopEntryText.h"
+#include "desktop/ScreenInfo.h"
 #include "desktop/UserFolders.h"
+#include "errors/Exception.h"
+#include "files/ReplacementFile.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
-
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -81,6 +84,8 @@ std::string LoginEntryText(const std::string& programPath, const std::string& wo
 LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
                                     const std::optional<std::string>& current) {
     const bool wanted = facts.automaticChange && facts.listEntries > 0;
+    const bool throughLink = !WritableInDesktopEntry(facts.workDir) && !facts.folderLink.empty();
+    const std::string& folder = throughLink ? facts.folderLink : facts.workDir;
     // Without the program's path an entry can be neither written nor recognised as ours.
     if (!facts.programPath.starts_with('/'))
         return {LoginEntryDecision::Leave,
@@ -90,27 +95,39 @@ LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
         return {LoginEntryDecision::Leave, {}, {}};
     if (!wanted)
         return {current ? LoginEntryDecision::Remove : LoginEntryDecision::Leave, {}, {}};
-    const std::string text = LoginEntryText(facts.programPath, facts.workDir);
+    const std::string text = LoginEntryText(facts.programPath, folder);
     if (text.empty())
         return {LoginEntryDecision::Leave,
                 {},
-                "a desktop entry cannot hold the path " + facts.programPath + " or " +
-                    facts.workDir};
+                "a desktop entry cannot hold the path " + facts.programPath + " or " + folder};
     if (current == text)
-        return {LoginEntryDecision::Leave, {}, {}};
-    return {LoginEntryDecision::Write, text, {}};
+        return {LoginEntryDecision::Leave, {}, {}, throughLink};
+    return {LoginEntryDecision::Write, text, {}, throughLink};
 }
 
 std::string LoginEntryFile::Read(std::optional<std::string>& text) const {
     text.reset();
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path_, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return {};
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path_)));
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString().toStdString();
-    text = file.readAll().toStdString();
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        return error == ENOENT && !DirectoryEntryExists(path_) ? std::string()
+                                                               : SystemErrorText(error);
+    }
+    std::string bytes;
+    struct stat info {};
+    int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
+    char buffer[8192];
+    for (ssize_t got = 1; error == 0 && got != 0;) {
+        got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        else if (got < 0 && errno != EINTR)
+            error = errno;
+    }
+    ::close(fd);
+    if (error != 0)
+        return SystemErrorText(error);
+    text = std::move(bytes);
     return {};
 }
 
@@ -119,12 +136,15 @@ std::string LoginEntryFile::Write(const std::string& text) const {
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
     if (error)
         return ErrorText(error);
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path_)));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return file.errorString().toStdString();
+    const std::string target = FollowLinks(path_);
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    ReplacementFile file(target);
+    if (exists)
+        file.KeepModeAndOwner(old);
+    file.Append(text);
+    if (!file.Commit(ReplacementFile::Flush::ToDisk))
+        return SystemErrorText(file.Failure());
     return {};
 }
 
@@ -141,6 +161,11 @@ void LoginEntryKeeper::KeepInStep(const std::string& entryPath, const LoginEntry
         return Report("cannot read the login entry " + entryPath + ": " + failure);
     const LoginEntryDecision decision = DecideLoginEntry(facts, current);
     std::string failure = decision.problem;
+    // The link first, so that a new entry never names a link that leads elsewhere.
+    if (const int error =
+            decision.throughLink ? ReplaceSymbolicLink(facts.folderLink, facts.workDir) : 0)
+        return Report("cannot make the link " + facts.folderLink + " to the working folder " +
+                      facts.workDir + ": " + SystemErrorText(error));
     if (decision.step == LoginEntryDecision::Write)
         failure = file.Write(decision.text);
     else if (decision.step == LoginEntryDecision::Remove)
@@ -187,13 +212,25 @@ std::string ThisProgramPath() {
     return path;
 }
 
+std::string LoginFolderLinkPath() {
+    try {
+        std::string link = DataDirectory() + "/login-folder";
+        return WritableInDesktopEntry(link) ? link : std::string();
+    } catch (const EFCreateError&) {
+        return {};
+    }
+}
+
 void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
                           const std::string& workDir) {
     static LoginEntryKeeper keeper(std::cerr);
     const std::string entryPath = LoginEntryPath();
     if (entryPath.empty())
         return keeper.Report("the home folder is not known, so there is no login entry");
-    keeper.KeepInStep(entryPath, {automaticChange, listEntries, ThisProgramPath(), workDir});
+    const bool wanted = automaticChange && listEntries > 0;
+    keeper.KeepInStep(entryPath,
+                      {automaticChange, listEntries, ThisProgramPath(), workDir,
+                       wanted && !WritableInDesktopEntry(workDir) ? LoginFolderLinkPath() : ""});
 }
 
 } // namespace tessaly

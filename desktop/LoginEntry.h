@@ -19,6 +19,10 @@ struct LoginEntryFacts {
     std::size_t listEntries = 0;  // keys of section "File Path"
     std::string programPath;      // this program, absolute
     std::string workDir;          // the folder that holds ozri.ini
+    // A desktop entry holds UTF-8 only (launchers refuse any other Path=), so a working folder
+    // whose name is not UTF-8 is reached through this symbolic link to it, which the entry's
+    // Path= names; empty when there is none.
+    std::string folderLink = {};
 };
 
 struct LoginEntryDecision {
@@ -26,6 +30,9 @@ struct LoginEntryDecision {
     Step step = Leave;
     std::string text;    // Write: the whole entry
     std::string problem; // Leave: why an entry that is wanted cannot be written; else empty
+    // The entry is wanted and ours, and its Path= is the folder link: the link must lead to
+    // the working folder.
+    bool throughLink = false;
 };
 
 // Decides from the facts and the entry's current text (none when there is no file).
@@ -37,8 +44,10 @@ LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
 // a line end or a carriage return).
 std::string LoginEntryText(const std::string& programPath, const std::string& workDir);
 
-// The entry's file: reads, writes (in one step, creating the autostart folder) and removes
-// it. Each operation returns an empty text on success, or the reason it failed.
+// The entry's file: reads, writes (in one step, creating the autostart folder, following a
+// symbolic link and keeping the permissions, see files/ReplacementFile.h) and removes it. The
+// path is bytes, any the file system allows. Each operation returns an empty text on success,
+// or the reason it failed.
 class LoginEntryFile {
 public:
     explicit LoginEntryFile(std::string path) : path_(std::move(path)) {}
@@ -53,8 +62,9 @@ private:
     std::string path_;
 };
 
-// Applies the decision to the entry at a path, reporting the first failure to `errors` and
-// none after it: the settings are what the user saved, the entry only follows them.
+// Applies the decision to the entry at a path (and to the folder link), reporting the first
+// failure to `errors` and none after it: the settings are what the user saved, the entry only
+// follows them.
 class LoginEntryKeeper {
 public:
     explicit LoginEntryKeeper(std::ostream& errors) : errors_(errors) {}
@@ -72,6 +82,10 @@ private:
 std::string LoginEntryPath();
 // This program's absolute path (/proc/self/exe); empty when it cannot be read.
 std::string ThisProgramPath();
+
+// The folder link: "login-folder" in the data folder; empty when the data folder cannot be made
+// or its name cannot stand in a desktop entry.
+std::string LoginFolderLinkPath();
 
 // What the two places that save the settings call afterwards: brings the entry in step with
 // the stored options, for this program in `workDir`. Never throws; the first failure in the

@@ -73,6 +73,14 @@ public:
         : Exception("The desktop did not take \"" + path + "\" as its wallpaper") {}
 };
 
+// A settings file that is there but cannot be read:
+// "Cannot read the settings file "<path>". <reason>".
+class ESettingsUnreadable : public Exception {
+public:
+    ESettingsUnreadable(const std::string& path, const std::string& reason)
+        : Exception("Cannot read the settings file \"" + path + "\". " + reason) {}
+};
+
 // A folder or drive that cannot be entered.
 class EInOutError : public Exception {
 public:

@@ -1,15 +1,12 @@
 #include "graphics/BmpWriter.h"
 
 #include "errors/Exception.h"
+#include "files/ReplacementFile.h"
 #include "graphics/Halftone.h"
 
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -86,102 +83,46 @@ std::string Reason(int error) {
     return text;
 }
 
-// The folder that holds `path`.
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Calls `make` with `target`.tmp<pid>-<n> for n = 0, 1, ... until it succeeds or fails for
-// another reason than a name in use. The name made, or empty with errno telling why.
-template <typename Make> std::string MakeUniqueName(const std::string& target, Make make) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name =
-            target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        if (make(name))
-            return name;
-        if (errno != EEXIST)
-            break;
-    }
-    return {};
-}
-
-// The new contents of a file, written beside it and then renamed over it, so that the file is
-// always either the old one or the new one.
+// The bitmap file being written: the replacement of the target, its failures as exceptions.
 //
-// The contents go into an unnamed file in the target's folder (O_TMPFILE): when the process is
-// killed part-way, the kernel frees it and nothing is left behind. It gets a name only to be
-// renamed over the target, two calls before the end. A file system without unnamed files gets
-// a named temporary file instead, removed on every failure the process lives through.
-//
-// There is no fsync: a full disk has already failed a write, so the old file is never replaced
-// by a short one, and after a power cut the bitmap is drawn anew on the next change; waiting
-// for the disk would be most of the time the write takes.
-class ReplacementFile {
+// It is not flushed to the disk: a full disk has already failed a write, so the old file is
+// never replaced by a short one, and after a power cut the bitmap is drawn anew on the next
+// change; waiting for the disk would be most of the time the write takes.
+class BitmapReplacement {
 public:
-    explicit ReplacementFile(const std::string& target) : target_(target) {
-        fd_ = ::open(FolderOf(target).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-        if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR))
-            name_ = MakeUniqueName(target, [this](const std::string& name) {
-                fd_ = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                return fd_ >= 0;
-            });
-        if (fd_ < 0)
-            throw EFCreateError(target, Reason(errno));
+    explicit BitmapReplacement(const std::string& target) : target_(target), file_(target) {
+        Check();
     }
-    ~ReplacementFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!name_.empty() && !kept_)
-            ::unlink(name_.c_str());
-    }
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     // Writes `size` bytes at `offset` of the file; the file grows as needed.
     void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
-        while (size > 0) {
-            const ssize_t written = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                throw EWriteError();
-            data += written;
-            offset += static_cast<std::uint64_t>(written);
-            size -= static_cast<std::size_t>(written);
-        }
+        file_.WriteAt(offset, data, size);
+        Check();
     }
 
-    // Closes the file and renames it over the target.
+    // Puts the file in place of the target.
     void Replace() {
-        if (name_.empty())
-            GiveName();
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            throw EWriteError();
-        if (::rename(name_.c_str(), target_.c_str()) != 0)
-            throw EFCreateError(target_, Reason(errno));
-        kept_ = true;
+        file_.Commit(ReplacementFile::Flush::No);
+        Check();
     }
 
 private:
-    // Links the unnamed file into the folder under a temporary name.
-    void GiveName() {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        name_ = MakeUniqueName(target_, [&self](const std::string& name) {
-            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        });
-        if (name_.empty())
-            throw EFCreateError(target_, Reason(errno));
+    // Throws EWriteError for a write that failed, EFCreateError with the reason for a file
+    // that could not be made or put in place.
+    void Check() const {
+        switch (file_.FailedStep()) {
+        case ReplacementFile::Step::None:
+            return;
+        case ReplacementFile::Step::Write:
+            throw EWriteError();
+        case ReplacementFile::Step::Create:
+        case ReplacementFile::Step::Replace:
+            throw EFCreateError(target_, Reason(file_.Failure()));
+        }
     }
 
     std::string target_;
-    std::string name_; // empty while the file has no name
-    int fd_ = -1;
-    bool kept_ = false;
+    ReplacementFile file_;
 };
 
 } // namespace
@@ -231,7 +172,7 @@ std::vector<std::uint8_t> BitmapHeaders(int width, int height, int bitsPerPixel)
 
 struct BitmapFileWriter::WriterFile {
     explicit WriterFile(const std::string& path) : replacement(path) {}
-    ReplacementFile replacement;
+    BitmapReplacement replacement;
 };
 
 BitmapFileWriter::BitmapFileWriter(const std::string& path, int width, int height, int bitsPerPixel,

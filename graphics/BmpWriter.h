@@ -19,8 +19,10 @@ namespace tessaly {
 // Writes `image` (Format_RGB32) to `path` at `bitsPerPixel` (32, 24, 16, 8, 4 or 1). At 8 bits
 // or fewer, `halftone` dithers the colours onto the palette; otherwise each takes the nearest
 // entry. The file is replaced as a whole: the bitmap is written to an unnamed temporary file in
-// the same folder and renamed over `path` (not waiting for the disk); a previous file at `path`
-// is left as it was on any failure, and a process killed while writing leaves no temporary.
+// the same folder and renamed over `path` (not waiting for the disk; files/ReplacementFile.h);
+// a previous file at `path` is left as it was on any failure, a process killed while writing
+// leaves no temporary, and one killed while renaming leaves a temporary that the next write
+// removes. `path` is bytes, any the file system allows.
 // Throws EFCreateError when the file cannot be created, EWriteError when writing stops
 // part-way (for instance on a full disk).
 void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel, bool halftone);

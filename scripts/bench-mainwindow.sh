@@ -2,7 +2,7 @@
 # Main window benchmark: a click on a 6000 x 4000 JPEG in the file list until its preview and
 # caption show, next to djpeg decoding the same file; opening a folder of 10,000 pictures; and
 # closing with a wallpaper list of 10,000 entries, next to a plain write and flush of the same
-# bytes. Medians over RUNS runs (default 5).
+# bytes; removing 5,000 scattered entries of that list. Medians over RUNS runs (default 5).
 #
 #   scripts/bench-mainwindow.sh [build dir]
 set -euo pipefail
@@ -27,13 +27,14 @@ photo_jpeg 6000 4000 "$work/picture.jpg"
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 field() { grep -o "$1 [0-9.]*" "$work/out" | cut -d' ' -f2; }
 
-: >"$work/djpeg" >"$work/list" >"$work/preview" >"$work/save" >"$work/close" >"$work/plain"
+: >"$work/djpeg" >"$work/list" >"$work/preview" >"$work/save" >"$work/close" >"$work/plain" \
+    >"$work/remove"
 for ((round = 1; round <= runs; ++round)); do
     start=$(date +%s%N)
     djpeg -outfile /dev/null "$work/picture.jpg"
     echo $((($(date +%s%N) - start) / 1000)) | awk '{ print $1 / 1000 }' >>"$work/djpeg"
     "$bench" "$work/picture.jpg" 10000 10000 >"$work/out"
-    for name in list preview save close plain; do field "${name}_ms" >>"$work/$name"; done
+    for name in list preview save close plain remove; do field "${name}_ms" >>"$work/$name"; done
 done
 head -n 1 "$work/out"
 
@@ -54,4 +55,5 @@ report "close with 10,000 entries: the save" "$(median <"$work/save")" "plain wr
 report "close with 10,000 entries: the whole close" "$(median <"$work/close")" "plain write" \
     "$(median <"$work/plain")" "-"
 report "plain write and flush of the same bytes" "$(median <"$work/plain")" - 0 "reference"
+report "remove 5,000 scattered of 10,000 entries" "$(median <"$work/remove")" - 0 "under 200 ms"
 printf '%s runs, medians. Load average now: %s\n' "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,11 +1,15 @@
 #include "settings/IniFile.h"
 
 #include "errors/Exception.h"
+#include "files/ReplacementFile.h"
 #include "settings/ProfileDocument.h"
 #include "settings/ProfileFile.h"
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
 
 using namespace tessaly;
 
@@ -15,13 +19,6 @@ namespace {
 constexpr std::size_t ValueBufferSize = 2048;
 
 const char* const ListSection = "File Path";
-
-// The file's current content; a file that cannot be read reads as empty.
-ProfileDocument LoadForReading(const std::string& path) {
-    std::string text;
-    ReadProfileText(path, text);
-    return ProfileDocument(std::move(text));
-}
 
 // A section or key name as the profile functions take it: spaces (only spaces) at both ends
 // dropped.
@@ -43,32 +40,39 @@ std::string Truncated(const std::string& value) {
     return value.substr(0, ValueBufferSize - 1);
 }
 
-// Applies one edit to the file as it is now and writes the result back. False when the file
-// may not be written or the write failed; the file is unchanged then. `edit` returns whether it
-// changed anything: an edit that changes nothing leaves the file alone, but a file that may not
-// be written is still refused.
-bool Modify(const std::string& fileName, const std::function<bool(ProfileDocument&)>& edit) {
-    const std::string target = FollowLinks(fileName);
-    std::string text;
-    const ReadOutcome outcome = ReadProfileText(target, text);
-    if (outcome == ReadOutcome::Failed || !MayWrite(target))
-        return false;
-    ProfileDocument document(text);
-    if (!edit(document))
-        return true;
-    const std::string changed = document.Text();
-    if (outcome == ReadOutcome::Read && changed == text)
-        return true;
-    return ReplaceFile(target, changed);
-}
-
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
+ProfileDocument TIniFile::Load() const {
+    ReadProfileText(fileName_, text_);
+    return ProfileDocument(text_, ProfileDocument::Borrowed{});
+}
+
+// Applies one edit to the file as it is now and writes the result back. False when the file
+// may not be written or the write failed; the file is unchanged then. `edit` returns whether it
+// changed anything: an edit that changes nothing leaves the file alone, but a file that may not
+// be written is still refused.
+bool TIniFile::Modify(const std::function<bool(ProfileDocument&)>& edit) {
+    const std::string target = FollowLinks(fileName_);
+    // A symbolic link to nothing is a file that cannot be read, not a missing one.
+    struct stat info {};
+    if (target != fileName_ && ::lstat(target.c_str(), &info) != 0)
+        return false;
+    const ReadOutcome outcome = ReadProfileText(target, text_);
+    if (outcome == ReadOutcome::Failed || !MayWrite(target))
+        return false;
+    ProfileDocument document(text_, ProfileDocument::Borrowed{});
+    if (!edit(document))
+        return true;
+    if (outcome == ReadOutcome::Read && !document.Changed())
+        return true;
+    return ReplaceFile(target, document.Parts());
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& key,
                                  const std::string& def) const {
-    const auto value = LoadForReading(fileName_).Value(Name(section), Name(key));
+    const auto value = Load().Value(Name(section), Name(key));
     return value ? Truncated(*value) : Default(def);
 }
 
@@ -78,7 +82,7 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-    const bool written = Modify(fileName_, [&](ProfileDocument& document) {
+    const bool written = Modify([&](ProfileDocument& document) {
         document.SetValue(Name(section), Name(key), value);
         return true;
     });
@@ -87,7 +91,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
 }
 
 void TIniFile::Update(const std::function<void(ProfileDocument&)>& edits) {
-    const bool written = Modify(fileName_, [&](ProfileDocument& document) {
+    const bool written = Modify([&](ProfileDocument& document) {
         edits(document);
         return true;
     });
@@ -98,28 +102,42 @@ void TIniFile::Update(const std::function<void(ProfileDocument&)>& edits) {
 void TIniFile::ReadSectionValues(const std::string& section,
                                  std::vector<std::string>& lines) const {
     lines.clear();
-    const ProfileDocument document = LoadForReading(fileName_);
-    for (const ProfileDocument::Entry& key : document.Keys(Name(section)))
-        lines.push_back(key.name + "=" + Truncated(key.value));
+    Load().VisitKeys(Name(section), [&](std::string_view name, std::string_view value) {
+        std::string line(name);
+        line += '=';
+        line += value.substr(0, ValueBufferSize - 1);
+        lines.push_back(std::move(line));
+        return true;
+    });
+}
+
+PackedStrings TIniFile::ReadSectionList(const std::string& section) const {
+    return Load().Values(Name(section), ValueBufferSize - 1);
+}
+
+std::string TIniFile::UnreadableReason() const {
+    return tessaly::UnreadableReason(fileName_);
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-    const bool written = Modify(
-        fileName_, [&](ProfileDocument& document) { return document.EraseSection(Name(section)); });
+    const bool written =
+        Modify([&](ProfileDocument& document) { return document.EraseSection(Name(section)); });
     if (!written)
         throw EIniFileException(fileName_);
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
-    Modify(fileName_,
-           [&](ProfileDocument& document) { return document.DeleteKey(Name(section), Name(key)); });
+    Modify([&](ProfileDocument& document) { return document.DeleteKey(Name(section), Name(key)); });
 }
 
 void TIniFile::DeleteListEntry(const std::string& path) {
-    Modify(fileName_, [&](ProfileDocument& document) {
-        for (const ProfileDocument::Entry& key : document.Keys(ListSection))
-            if (Truncated(key.value) == path)
-                return document.DeleteKey(ListSection, key.name);
-        return false;
+    Modify([&](ProfileDocument& document) {
+        std::optional<std::string> found;
+        document.VisitKeys(ListSection, [&](std::string_view name, std::string_view value) {
+            if (value.substr(0, ValueBufferSize - 1) == path)
+                found = std::string(name);
+            return !found;
+        });
+        return found && document.DeleteKey(ListSection, *found);
     });
 }

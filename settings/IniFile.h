@@ -2,6 +2,8 @@
 // The settings file: our own reader and writer of the Windows profile (INI) format. The object
 // holds the path and nothing else; every operation reads or writes the file as it is now.
 
+#include "settings/PackedStrings.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,11 @@ class ProfileDocument;
 }
 
 // Section and key names lose the spaces at their ends, as the profile functions take them.
+//
+// A file that cannot be read reads as empty, and is never written: not when it exists but may
+// not be read, and not through a symbolic link that leads to nothing (see UnreadableReason).
+// Each operation reads the file anew and costs a few passes over it, and memory of about its
+// size.
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
@@ -28,11 +35,17 @@ public:
     // Several edits in one replacement of the file: `edits` changes the file's current content,
     // which is then written back in one step, so that either every edit lands or none does.
     // The bytes are those that the same edits made one by one would give. Throws
-    // EIniFileException as WriteString does.
+    // EIniFileException as WriteString does. The document looks into this object's memory:
+    // `edits` must not use the object's other operations.
     void Update(const std::function<void(tessaly::ProfileDocument&)>& edits);
     // Empties `lines`, then adds "name=value" for every key of the section in file order
     // (every key, however many: a long wallpaper list is never cut short).
     void ReadSectionValues(const std::string& section, std::vector<std::string>& lines) const;
+    // The values of those lines alone, packed: what is left of each line after its first "=".
+    tessaly::PackedStrings ReadSectionList(const std::string& section) const;
+    // Why the file cannot be read although something is at its path (see
+    // tessaly::UnreadableReason); empty when it can be read and when there is nothing there.
+    std::string UnreadableReason() const;
     // Removes the section and its keys; throws EIniFileException as WriteString does.
     void EraseSection(const std::string& section);
     // Removes one key; failures are not reported.
@@ -41,7 +54,15 @@ public:
     void DeleteListEntry(const std::string& path);
 
 private:
+    // The file as it is now, read into text_; a file that cannot be read reads as empty.
+    tessaly::ProfileDocument Load() const;
+    bool Modify(const std::function<bool(tessaly::ProfileDocument&)>& edit);
+
     std::string fileName_;
+    // The memory each operation reads the file into, kept for the next one: memory written for
+    // the first time costs a page fault a page, which on some virtual machines made the
+    // reading of a file of 50 MB take several times as long.
+    mutable std::string text_;
 };
 
 // The integer conversion of ReadInteger: decimal or hexadecimal ("$", "x", "0x"), optional

@@ -1,10 +1,12 @@
 #include "settings/ProfileFile.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "errors/Exception.h"
+#include "files/FileKind.h"
+#include "files/ReplacementFile.h"
+#include "settings/LargePages.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,18 +14,6 @@
 namespace tessaly {
 
 namespace {
-
-// Link chains longer than this are taken as loops, as the system does.
-constexpr int MaxLinkHops = 40;
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
 
 // Closes the descriptor when it goes out of scope.
 class FileDescriptor {
@@ -36,61 +26,73 @@ public:
             ::close(fd_);
     }
     int Get() const { return fd_; }
-    // Closes now, reporting whether the close succeeded.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
 private:
     int fd_;
 };
 
+// Without O_NONBLOCK, opening a FIFO waits for a writer for ever.
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+// Reads from `fd` until the end into `text`, which holds room for the size the file had when
+// opened; a file that grows meanwhile is followed.
+bool ReadToEnd(int fd, std::string& text) {
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size())
+            text.resize(std::max<std::size_t>(2 * used, 65536));
+        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    text.resize(used);
+    return true;
+}
+
 } // namespace
 
 ReadOutcome ReadProfileText(const std::string& path, std::string& text) {
     text.clear();
-    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; what is no regular file
-    // is not read at all.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor file(OpenForReading(path));
     if (file.Get() < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed;
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return ReadOutcome::Failed;
-    text.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got == 0)
-            return ReadOutcome::Read;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            text.clear();
-            return ReadOutcome::Failed;
-        }
-        text.append(buffer, static_cast<std::size_t>(got));
+    // One byte more than the size, so that the end shows without a second buffer.
+    const std::size_t size = static_cast<std::size_t>(info.st_size) + 1;
+    text.reserve(size);
+    AskForLargePages(text.data(), text.capacity());
+    text.resize(size);
+    if (!ReadToEnd(file.Get(), text)) {
+        text.clear();
+        return ReadOutcome::Failed;
     }
+    return ReadOutcome::Read;
 }
 
-std::string FollowLinks(const std::string& path) {
-    std::string current = path;
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(current.c_str(), target, sizeof target);
-        if (length < 0 || static_cast<std::size_t>(length) >= sizeof target)
-            return current;
-        std::string next(target, static_cast<std::size_t>(length));
-        if (!next.empty() && next.front() != '/' && current.find('/') != std::string::npos)
-            next = FolderOf(current) + "/" + next;
-        current = next;
+std::string UnreadableReason(const std::string& path) {
+    FileDescriptor file(OpenForReading(path));
+    if (file.Get() < 0) {
+        const int error = errno;
+        struct stat link {};
+        if (error != ENOENT && error != ENOTDIR)
+            return SystemErrorText(error);
+        if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return "A symbolic link to \"" + FollowLinks(path) + "\", which does not exist";
+        return {};
     }
-    return current;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        return SystemErrorText(errno);
+    return S_ISREG(info.st_mode) ? std::string() : NotRegularFileReason(info.st_mode);
 }
 
 bool MayWrite(const std::string& path) {
@@ -104,35 +106,17 @@ bool MayWrite(const std::string& path) {
            ::access(path.c_str(), W_OK) == 0;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& text) {
+bool ReplaceFile(const std::string& path, const std::vector<std::string_view>& parts) {
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         return false;
-    // The new text goes into an unnamed temporary file beside the old one (nothing is left
-    // behind when the process is killed), which is flushed to the disk and then takes the old
-    // one's place in one step: a reader sees the old file or the new one, never a mixture.
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so that a write that stops part-way (a full disk, a file-size limit) shows
-    // here rather than being lost in a later flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (exists) {
-        // Only a privileged process may give a file away, so a refusal here is not a failure.
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-            (void)::fchown(file.handle(), old.st_uid, old.st_gid);
-        if (::fchmod(file.handle(), old.st_mode & 07777) != 0) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    const qint64 size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    ReplacementFile file(path);
+    if (exists)
+        file.KeepModeAndOwner(old);
+    for (const std::string_view part : parts)
+        file.Append(part);
+    return file.Commit(ReplacementFile::Flush::ToDisk);
 }
 
 } // namespace tessaly

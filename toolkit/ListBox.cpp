@@ -93,6 +93,21 @@ public:
         items_.erase(items_.begin() + row);
         endRemoveRows();
     }
+    // Removes the rows marked in `removed` (one mark a row) with one reset of the model: row
+    // by row, each removal would move the rows and selection ranges after it.
+    void RemoveMarked(const std::vector<bool>& removed) {
+        beginResetModel();
+        std::size_t kept = 0;
+        for (std::size_t row = 0; row < items_.size(); ++row) {
+            if (removed[row])
+                continue;
+            if (kept != row)
+                items_[kept] = std::move(items_[row]);
+            ++kept;
+        }
+        items_.resize(kept);
+        endResetModel();
+    }
 
 private:
     std::vector<std::string> items_;
@@ -155,6 +170,35 @@ void TListBox::Delete(int index) {
     EnsureItems();
     if (items_->Holds(index))
         items_->Remove(index);
+}
+
+void TListBox::DeleteSelected() {
+    EnsureItems();
+    // The list has one column, so its selected cells are its selected rows; selectedRows()
+    // would ask again for each row whether it is selected, in time that grows with the square
+    // of a scattered selection.
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    std::vector<bool> removed(items_->All().size());
+    for (const QModelIndex& index : selected)
+        removed[static_cast<std::size_t>(index.row())] = true;
+    // The current entry's item, or the first after it that stays, counted among those that stay.
+    const int current = ItemIndex();
+    int newCurrent = -1;
+    int kept = 0;
+    for (std::size_t row = 0; row < removed.size(); ++row) {
+        if (removed[row])
+            continue;
+        if (current >= 0 && static_cast<int>(row) >= current && newCurrent < 0)
+            newCurrent = kept;
+        ++kept;
+    }
+    if (current >= 0 && newCurrent < 0)
+        newCurrent = kept - 1;
+    items_->RemoveMarked(removed);
+    if (newCurrent >= 0)
+        selectionModel()->setCurrentIndex(IndexOf(newCurrent), QItemSelectionModel::NoUpdate);
 }
 
 void TListBox::Clear() {

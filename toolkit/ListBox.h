@@ -34,6 +34,10 @@ public:
     // Appends the items in order.
     void AddItems(const std::vector<std::string>& items);
     void Delete(int index);
+    // Deletes every selected item in one step, however many and wherever they are. The current
+    // entry stays on its item, or when that went, moves to the first item after it that stayed
+    // (the last item when none did).
+    void DeleteSelected();
     void Clear();
 
     bool Selected(int index) const;

@@ -5,7 +5,9 @@
 //                caption holds its path and size;
 //   save_ms      the close handler saving a wallpaper list of <entries> paths and the folder,
 //                close_ms the whole close of the window, and plain_ms a plain write and flush
-//                of the same bytes to a new file, for comparison.
+//                of the same bytes to a new file, for comparison;
+//   remove_ms    removing every other entry of a wallpaper list of <entries> (Удалить with half
+//                of the entries selected, scattered).
 //
 //   mainwindow_bench <picture> [files, default 10000] [entries, default 10000]
 //
@@ -122,8 +124,18 @@ int main(int argc, char** argv) {
     const double plain =
         bench::PlainWriteMilliseconds(work + "/plain.ini", bench::TakeFile(settings));
 
-    std::printf("listed %d files; caption \"%s\"\n", listed, form.Caption().c_str());
-    std::printf("list_ms %.1f preview_ms %.1f save_ms %.1f close_ms %.1f plain_ms %.1f\n", list,
-                preview, save, close, plain);
+    // Every other entry selected: as many separate ranges as the selection can have.
+    form.FL->SetItems(bench::ListEntries("/home/someone/Pictures", entries));
+    for (int i = 0; i < form.FL->Count(); i += 2)
+        form.FL->SetSelected(i, true);
+    start = Clock::now();
+    form.DELClick(form.FL);
+    const double remove = MillisecondsSince(start);
+
+    std::printf("listed %d files; caption \"%s\"; %d entries left\n", listed,
+                form.Caption().c_str(), form.FL->Count());
+    std::printf("list_ms %.1f preview_ms %.1f save_ms %.1f close_ms %.1f plain_ms %.1f "
+                "remove_ms %.1f\n",
+                list, preview, save, close, plain, remove);
     return 0;
 }

@@ -88,4 +88,54 @@ TEST_F(LoginEntryWindowTest, MainWindowCloseFollowsTheList) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// Sets an environment variable for the test's lifetime.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~ScopedVariable() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// A working folder, and a configuration folder, whose names are not UTF-8: the close saves the
+// list, and the login entry (in its folder of any name) starts the program there through a
+// link in the data folder, since an entry holds UTF-8 only.
+TEST_F(LoginEntryWindowTest, MainWindowCloseInFoldersNamedInBytes) {
+    for (const std::string name : {"\xf0\xd2\xc9\xd7\xc5\xd4", "pictures \xff\xfe"}) {
+        work.MakeFolder(name);
+        work.MakeFolder("config " + name);
+        const ScopedVariable config("XDG_CONFIG_HOME", work / ("config " + name));
+        const ScopedVariable data("XDG_DATA_HOME", work / "data");
+        std::filesystem::current_path(work / name);
+        std::ofstream("ozri.ini", std::ios::binary) << "[Load]\nStart=0\n";
+        FakeDesktop desktop;
+        {
+            TMainForm form("", desktop);
+            form.ShowByState();
+            form.FL->Add(work / name + "/sea.jpg");
+            form.close();
+        }
+        std::filesystem::current_path(work.Path());
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+        EXPECT_EQ(TIniFile(work / name + "/ozri.ini").ReadString("File Path", "0", ""),
+                  work / name + "/sea.jpg");
+        const std::string link = work / "data/tessaly/login-folder";
+        const auto keys = DesktopEntryKeys(ReadFileBytes(Entry()));
+        EXPECT_EQ(Entry(), work / ("config " + name) + "/autostart/tessaly.desktop");
+        EXPECT_EQ(UnescapeStringValue(keys.at("Path")), link);
+        EXPECT_EQ(std::filesystem::canonical(link).native(), work / name);
+    }
+}
+
 } // namespace

@@ -39,12 +39,34 @@ TEST_P(FirstStartTest, CreatesTheSettingsFileWithItsDateStampAndOpensTheWindow) 
 
 INSTANTIATE_TEST_SUITE_P(Arguments, FirstStartTest, ::testing::Values("", "/S", "/s"));
 
-TEST_F(StartUpTest, AFolderNamedLikeTheSettingsFileCountsAsOne) {
+// A settings file that is there but cannot be read (here a folder of its name) is reported
+// once, the window opens, and nothing the window does writes it: its list is not the file's.
+TEST_F(StartUpTest, AnUnreadableSettingsFileIsReportedAndNeverWritten) {
     work.MakeFolder("ozri.ini");
-    const auto form = Start("");
+    work.MakeFolder("pictures");
+    for (const char* argument : {"", "/S"}) {
+        boxes.shown.clear();
+        {
+            const auto form = Start(argument);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].kind, MessageKind::ErrorReport);
+            EXPECT_EQ(boxes.shown[0].text, "Cannot read the settings file \"" + work / "ozri.ini" +
+                                               "\". Is a directory.");
+            EXPECT_EQ(form->WindowState(), wsNormal);
+            form->FL->Add(work / "pictures/sea.jpg");
+            form->DirList->SetDirectory(work / "pictures");
+            form->DirListExit(form->DirList);
+            form->close();
+            EXPECT_FALSE(form->isVisible()) << "the close is not refused";
+        }
+        EXPECT_EQ(boxes.shown.size(), 1u) << boxes.shown.back().text;
+        std::filesystem::current_path(work.Path());
+    }
     EXPECT_TRUE(std::filesystem::is_directory(work / "ozri.ini"));
-    EXPECT_TRUE(boxes.shown.empty()); // no write was tried
-    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_TRUE(std::filesystem::is_empty(work / "ozri.ini"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(work.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(StartUpTest, ExistingSettingsFileIsLeftAsItIs) {
@@ -147,11 +169,6 @@ TEST_F(StartUpTest, WallpaperListKeepsTheFilesOrderAndWholeValues) {
     const auto form = Start("");
     EXPECT_EQ(form->FL->Items(),
               (Lines{"/pictures/c.jpg", "/pictures/a=b.jpg", "", "/pictures/c.jpg"}));
-}
-
-TEST_F(StartUpTest, KeyNamesAreStrippedUpToTheFirstEquals) {
-    EXPECT_EQ(StripKeyNames({"0=/a", "1=/b=c", "2=", "noequals", "=x"}),
-              (Lines{"/a", "/b=c", "", "noequals", "x"}));
 }
 
 TEST_F(StartUpTest, SettingsPathAtTheRootHasTwoSeparators) {

@@ -367,6 +367,53 @@ TEST_F(BmpWriter, AProcessKilledWhileWritingLeavesNothingBehind) {
     EXPECT_EQ(ReadWholeFile(path), previous);
 }
 
+// The number of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A process killed between giving its temporary file a name and renaming it leaves that name
+// behind; the next write removes what processes that no longer run left, and nothing else.
+TEST_F(BmpWriter, TheNextWriteRemovesWhatAKilledWriteLeftBehind) {
+    const std::string path = Path("ozri.bmp");
+    const std::string ended = std::to_string(EndedProcess());
+    const std::string running = std::to_string(::getppid());
+    for (const std::string& name :
+         {".tmp" + ended + "-0", ".tmp" + ended + "-12", ".tmp" + running + "-0", ".tmp" + ended,
+          ".tmp" + ended + "-1x", std::string(".tmpx-0")})
+        std::ofstream(path + name) << "a whole bitmap";
+    std::filesystem::create_symlink("ozri.bmp", path + ".tmp" + ended + "-3");
+    std::ofstream(Path("other.bmp.tmp") + ended + "-0") << "another file's";
+
+    WriteBitmapFile(path, SixPixels(), 24, false);
+    const std::set<std::string> expected = {"ozri.bmp",
+                                            "ozri.bmp.tmp" + running + "-0",
+                                            "ozri.bmp.tmp" + ended,
+                                            "ozri.bmp.tmp" + ended + "-1x",
+                                            "ozri.bmp.tmpx-0",
+                                            "other.bmp.tmp" + ended + "-0"};
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path().toStdString()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, expected);
+}
+
+// The data folder may be named with any bytes, UTF-8 or not.
+TEST_F(BmpWriter, WritesIntoFoldersWhoseNamesAreNotUtf8) {
+    for (const std::string folder : {"\xf0\xd2\xc9\xd7\xc5\xd4", "data \xff\xfe"}) {
+        const std::string inside = dir_.path().toStdString() + "/" + folder;
+        ASSERT_EQ(::mkdir(inside.c_str(), 0700), 0);
+        const std::string path = inside + "/ozri.bmp";
+        WriteBitmapFile(path, SixPixels(), 24, false);
+        WriteBitmapFile(path, SixPixels(), 32, false);
+        EXPECT_EQ(ReadWholeFile(path).size(), 78u);
+    }
+}
+
 TEST_F(BmpWriter, ReplacesAnExistingFile) {
     const std::string path = Path("ozri.bmp");
     std::ofstream(path) << "an older wallpaper, much longer than the new one will be, "

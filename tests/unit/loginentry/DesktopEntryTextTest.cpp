@@ -17,6 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 using namespace tessaly;
@@ -105,6 +106,53 @@ TEST_P(AwkwardPathTest, IsAValidDesktopEntry) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, AwkwardPathTest, ::testing::ValuesIn(kCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Starts the entry as GLib does, with the stand-in; what it recorded.
+std::string LaunchAndRecord(const std::string& entry, const std::string& record) {
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+    if (!info)
+        return "GLib cannot read the entry";
+    GAppLaunchContext* context = g_app_launch_context_new();
+    g_app_launch_context_setenv(context, "TESSALY_RECORD", record.c_str());
+    const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, context, nullptr);
+    g_object_unref(context);
+    g_object_unref(info);
+    if (!launched)
+        return "GLib cannot start the entry";
+    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ReadFileBytes(record);
+}
+
+// A working folder whose name is not UTF-8 cannot stand in an entry's Path= (GLib refuses such
+// a value, and the program would start in the home folder): the entry names a link to it, and
+// GLib starts the program in the folder itself. The entry's own folder may have any name.
+TEST(ByteNamedFolderTest, GLibStartsTheProgramInTheFolderThroughTheLink) {
+    for (const std::string name : {"\xf0\xd2\xc9\xd7\xc5\xd4", "pictures \xff\xfe"}) {
+        QTemporaryDir temporary;
+        const std::string root = std::filesystem::canonical(temporary.path().toStdString());
+        const std::string program = root + "/bin/tessaly";
+        Put(program, kStandIn);
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        const std::string folder = root + "/" + name;
+        const std::string other = root + "/other " + name;
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(other);
+        const std::string entry = root + "/config " + name + "/autostart/tessaly.desktop";
+        const std::string link = root + "/data/login-folder";
+        std::filesystem::create_directories(root + "/data");
+
+        std::ostringstream errors;
+        LoginEntryKeeper keeper(errors);
+        keeper.KeepInStep(entry, {true, 2, program, folder, link});
+        EXPECT_EQ(LaunchAndRecord(entry, root + "/record"), folder + '\0' + "/s" + '\0');
+        // Saved from another such folder, the entry stays and the link follows.
+        keeper.KeepInStep(entry, {true, 2, program, other, link});
+        EXPECT_EQ(LaunchAndRecord(entry, root + "/record 2"), other + '\0' + "/s" + '\0');
+        EXPECT_EQ(UnescapeStringValue(DesktopEntryKeys(ReadFileBytes(entry)).at("Path")), link);
+        EXPECT_EQ(errors.str(), "");
+    }
+}
 
 // Quoting alone: what needs quotes gets them, "%" is doubled, and reading gives it back. (A
 // program whose path holds "%" is not in the table above: GLib looks for the program before

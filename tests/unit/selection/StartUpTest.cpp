@@ -10,8 +10,13 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tessaly;
 
@@ -44,7 +49,15 @@ protected:
              },
              [this](const std::string& text) { shown.push_back("error: " + text); },
              [this](const std::string& text) { shown.push_back("information: " + text); }},
-            [this] { shown.push_back("report"); }};
+            [this] {
+                try {
+                    throw;
+                } catch (const Exception& e) {
+                    shown.push_back("report: " + e.Message());
+                } catch (...) {
+                    shown.push_back("report");
+                }
+            }};
         return RunStart(background, settingsPath, desktop, hooks);
     }
 
@@ -74,7 +87,7 @@ TEST_F(StartWithoutWindow, AWindowStartReadsTheSettingsAndRunsNothing) {
     EXPECT_FALSE(outcome.done);
     EXPECT_TRUE(outcome.settings.english);
     EXPECT_EQ(outcome.settings.folder, "/tmp");
-    EXPECT_EQ(outcome.settings.list, (std::vector<std::string>{"/a.bmp", "/b.bmp"}));
+    EXPECT_EQ(outcome.settings.list.Strings(), (std::vector<std::string>{"/a.bmp", "/b.bmp"}));
     EXPECT_TRUE(applied.empty());
 }
 
@@ -85,7 +98,7 @@ TEST_F(StartWithoutWindow, ABackgroundRunDropsWhatCannotBeOpenedAndEndsTheProgra
     EXPECT_TRUE(outcome.minimized);
     EXPECT_EQ(shown, std::vector<std::string>{"error: Файл /missing.bmp недоступен"});
     EXPECT_EQ(applied, std::vector<std::string>{"/a.bmp"});
-    EXPECT_EQ(outcome.settings.list, std::vector<std::string>{"/a.bmp"});
+    EXPECT_EQ(outcome.settings.list.Strings(), std::vector<std::string>{"/a.bmp"});
 }
 
 TEST_F(StartWithoutWindow, AnEmptiedListIsToldInTheSettingsLanguageAndOpensTheWindow) {
@@ -93,7 +106,7 @@ TEST_F(StartWithoutWindow, AnEmptiedListIsToldInTheSettingsLanguageAndOpensTheWi
     const StartOutcome outcome = Run(true);
     EXPECT_FALSE(outcome.done);
     EXPECT_FALSE(outcome.minimized);
-    EXPECT_TRUE(outcome.settings.list.empty());
+    EXPECT_TRUE(outcome.settings.list.Empty());
     EXPECT_EQ(shown, (std::vector<std::string>{"error: Файл /missing.bmp недоступен",
                                                "information: You must choose image files !!!"}));
 }
@@ -105,7 +118,8 @@ TEST_F(StartWithoutWindow, AFailureIsReportedAndLeavesTheWindowMinimizedWithTheR
     EXPECT_FALSE(outcome.done);
     EXPECT_TRUE(outcome.minimized);
     EXPECT_EQ(shown, (std::vector<std::string>{"error: Файл /missing.bmp недоступен", "report"}));
-    EXPECT_EQ(outcome.settings.list, std::vector<std::string>{"/a.bmp"});
+    EXPECT_TRUE(outcome.settingsReadable);
+    EXPECT_EQ(outcome.settings.list.Strings(), std::vector<std::string>{"/a.bmp"});
 }
 
 // A desktop that refuses the wallpaper (no session bus at login, its program missing) has said
@@ -121,7 +135,86 @@ TEST_F(StartWithoutWindow, ARefusedWallpaperEndsTheRunAndStampsNothing) {
     EXPECT_TRUE(outcome.refused);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(Settings(), settings);
-    EXPECT_EQ(outcome.settings.list, (std::vector<std::string>{"/a.bmp", "/b.bmp"}));
+    EXPECT_EQ(outcome.settings.list.Strings(), (std::vector<std::string>{"/a.bmp", "/b.bmp"}));
 }
+
+// A settings file that is there but cannot be read is reported once, with its reason, and
+// the window opens as for an empty list; nothing is run, made or written.
+struct UnreadableKind {
+    const char* what;
+    std::function<void(const std::string& folder, const std::string& path)> make;
+    std::string reason; // "<folder>" stands for the working folder
+};
+
+const UnreadableKind kUnreadableKinds[] = {
+    {"NoPermission",
+     [](const std::string&, const std::string& path) {
+         std::ofstream(path) << "[File Path]\n0=/a.bmp\n";
+         ::chmod(path.c_str(), 0200);
+     },
+     "Permission denied"},
+    {"LinkToAFolder",
+     [](const std::string& folder, const std::string& path) {
+         std::filesystem::create_directory(folder + "/real");
+         std::filesystem::create_symlink("real", path);
+     },
+     "Is a directory"},
+    {"LinkToNothing",
+     [](const std::string& folder, const std::string& path) {
+         std::filesystem::create_directory(folder + "/real");
+         std::filesystem::create_symlink("real/ozri.ini", path);
+     },
+     "A symbolic link to \"<folder>/real/ozri.ini\", which does not exist"},
+    {"Device",
+     [](const std::string&, const std::string& path) {
+         std::filesystem::create_symlink("/dev/zero", path);
+     },
+     "Not a regular file but a device"},
+};
+
+void PrintTo(const UnreadableKind& kind, std::ostream* out) {
+    *out << kind.what;
+}
+
+class UnreadableStart : public StartWithoutWindow,
+                        public ::testing::WithParamInterface<UnreadableKind> {};
+
+TEST_P(UnreadableStart, IsReportedOnceAndOpensTheWindowWithoutWriting) {
+    const UnreadableKind& kind = GetParam();
+    const std::string folder = dir.path().toStdString();
+    kind.make(folder, settingsPath);
+    if (::access(settingsPath.c_str(), R_OK) == 0 && kind.reason == "Permission denied")
+        GTEST_SKIP() << "this user reads files without read permission (the settings tests "
+                        "check this case as another user)";
+    std::string reason = kind.reason;
+    if (const std::size_t at = reason.find("<folder>"); at != std::string::npos)
+        reason.replace(at, 8, folder);
+    for (const bool background : {true, false}) {
+        shown.clear();
+        const StartOutcome outcome = Run(background);
+        EXPECT_FALSE(outcome.settingsReadable);
+        EXPECT_FALSE(outcome.minimized);
+        EXPECT_FALSE(outcome.done);
+        EXPECT_TRUE(outcome.settings.list.Empty());
+        EXPECT_EQ(shown, std::vector<std::string>{"report: Cannot read the settings file \"" +
+                                                  settingsPath + "\". " + reason});
+        EXPECT_TRUE(applied.empty());
+    }
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (kind.reason.find("does not exist") != std::string::npos ||
+                                kind.reason == "Is a directory"
+                            ? std::vector<std::string>{"ozri.ini", "real"}
+                            : std::vector<std::string>{"ozri.ini"}));
+    if (std::filesystem::is_directory(folder + "/real")) {
+        EXPECT_TRUE(std::filesystem::is_empty(folder + "/real"));
+    }
+    ::chmod(settingsPath.c_str(), 0600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableStart, ::testing::ValuesIn(kUnreadableKinds),
+                         [](const auto& row) { return std::string(row.param.what); });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -320,14 +321,181 @@ TEST(IniWriter, SymbolicLinkIsFollowedAndKept) {
     TIniFile(link).WriteString("s", "k", "2");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadFileBytes(target), "[s]\nk=2\n");
+    EXPECT_EQ(folder.Entries(), (Lines{"ozri.ini", "real"}));
+}
 
-    // A link whose target does not exist yet: the target is created.
-    const std::string dangling = folder.Path("dangling.ini");
-    std::filesystem::create_symlink("real/new.ini", dangling);
-    TIniFile(dangling).WriteString("s", "k", "3");
-    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
-    EXPECT_EQ(ReadFileBytes(folder.Path("real/new.ini")), "[s]\nk=3\n");
-    EXPECT_EQ(folder.Entries(), (Lines{"dangling.ini", "ozri.ini", "real"}));
+// Folder names as the file system allows them, not only as UTF-8 spells them: "привет" in
+// KOI8-R, and bytes that begin no UTF-8 character.
+const std::string kByteNames[] = {"\xf0\xd2\xc9\xd7\xc5\xd4", "pictures \xff\xfe"};
+
+TEST(IniWriter, FolderNamesThatAreNotUtf8) {
+    for (const std::string& name : kByteNames) {
+        TempFolder folder;
+        ASSERT_EQ(::mkdir(folder.Path(name).c_str(), 0700), 0);
+        const std::string path = folder.Path(name) + "/ozri.ini";
+        TIniFile ini(path);
+        ini.WriteString("Date Last Change", "0", "00.00.0000");
+        ini.Update([&](ProfileDocument& file) {
+            file.ReplaceSectionWithList("File Path", {folder.Path(name) + "/a.jpg"});
+            file.SetValue("system", "path", folder.Path(name));
+        });
+        ini.WriteString("Last File Path", "0", folder.Path(name) + "/a.jpg");
+        EXPECT_EQ(ReadFileBytes(path),
+                  "[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + folder.Path(name) +
+                      "/a.jpg\n[system]\npath=" + folder.Path(name) +
+                      "\n[Last File Path]\n0=" + folder.Path(name) + "/a.jpg\n");
+        EXPECT_EQ(ini.ReadSectionList("File Path").Strings(), Lines{folder.Path(name) + "/a.jpg"});
+        ini.EraseSection("File Path");
+        EXPECT_EQ(ini.ReadString("File Path", "0", "none"), "none");
+        EXPECT_EQ(folder.Entries(), Lines{name});
+        EXPECT_EQ(EntriesOf(folder.Path(name)), Lines{"ozri.ini"});
+    }
+}
+
+// What is at the settings file's path but cannot be read: the reason is told, reads give the
+// defaults, and nothing is ever written there or through it.
+struct Unreadable {
+    const char* what;
+    std::function<void(const TempFolder&, const std::string& path)> make;
+    std::string reason; // "<folder>" stands for the temporary folder
+};
+
+const Unreadable kUnreadable[] = {
+    {"no permission to read",
+     [](const TempFolder&, const std::string& path) {
+         PutFile(path, "[s]\nk=1\n");
+         ::chmod(path.c_str(), 0200);
+     },
+     "Permission denied"},
+    {"a link to a folder",
+     [](const TempFolder& folder, const std::string& path) {
+         std::filesystem::create_directory(folder.Path("real"));
+         std::filesystem::create_symlink("real", path);
+     },
+     "Is a directory"},
+    {"a link to nothing",
+     [](const TempFolder& folder, const std::string& path) {
+         std::filesystem::create_directory(folder.Path("real"));
+         std::filesystem::create_symlink("real/settings.ini", path);
+     },
+     "A symbolic link to \"<folder>/real/settings.ini\", which does not exist"},
+    {"a link to a link to nothing",
+     [](const TempFolder& folder, const std::string& path) {
+         std::filesystem::create_symlink("second", path);
+         std::filesystem::create_symlink(folder.Path("gone.ini"), folder.Path("second"));
+     },
+     "A symbolic link to \"<folder>/gone.ini\", which does not exist"},
+    {"a loop of links",
+     [](const TempFolder& folder, const std::string& path) {
+         std::filesystem::create_symlink("other", path);
+         std::filesystem::create_symlink("ozri.ini", folder.Path("other"));
+     },
+     "Too many levels of symbolic links"},
+    {"a device",
+     [](const TempFolder&, const std::string& path) {
+         std::filesystem::create_symlink("/dev/null", path);
+     },
+     "Not a regular file but a device"},
+    {"a named pipe",
+     [](const TempFolder&, const std::string& path) { ::mkfifo(path.c_str(), 0600); },
+     "Not a regular file but a named pipe"},
+};
+
+void PrintTo(const Unreadable& row, std::ostream* out) {
+    *out << row.what;
+}
+
+// What went wrong with the unreadable file at `path`, one line each; empty when nothing did.
+std::string Misbehaviour(const TempFolder& folder, const std::string& path,
+                         const std::string& reason) {
+    std::ostringstream wrong;
+    const Lines before = folder.Entries();
+    TIniFile ini(path);
+    if (ini.UnreadableReason() != reason)
+        wrong << "reason \"" << ini.UnreadableReason() << "\", not \"" << reason << "\"\n";
+    if (ini.ReadString("s", "k", "default") != "default" || !ini.ReadSectionList("s").Empty())
+        wrong << "it reads as more than empty\n";
+    const std::function<void()> writes[] = {
+        [&] { ini.WriteString("s", "k", "2"); },
+        [&] { ini.Update([](ProfileDocument& file) { file.SetValue("s", "k", "3"); }); },
+        [&] { ini.EraseSection("s"); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            wrong << "a write was not refused\n";
+        } catch (const EIniFileException&) {
+        }
+    }
+    ini.DeleteKey("s", "k");
+    if (folder.Entries() != before)
+        wrong << "something was made, replaced or removed beside it\n";
+    if (std::filesystem::is_directory(folder.Path("real")) &&
+        !std::filesystem::is_empty(folder.Path("real")))
+        wrong << "something was written through it\n";
+    return wrong.str();
+}
+
+// Runs Misbehaviour in a child process that is no longer root: the folder goes to "nobody".
+std::string MisbehaviourAsNobody(const TempFolder& folder, const std::string& path,
+                                 const std::string& reason) {
+    constexpr uid_t Nobody = 65534;
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        std::string wrong = "cannot become nobody\n";
+        if (::chown(folder.Path().c_str(), Nobody, Nobody) == 0 &&
+            ::lchown(path.c_str(), Nobody, Nobody) == 0 && ::setgid(Nobody) == 0 &&
+            ::setuid(Nobody) == 0)
+            wrong = Misbehaviour(folder, path, reason);
+        (void)::write(pipe[1], wrong.data(), wrong.size());
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string wrong;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        wrong.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipe[0]);
+    ::waitpid(child, nullptr, 0);
+    ::chown(folder.Path().c_str(), ::getuid(), ::getgid());
+    return wrong;
+}
+
+class UnreadableSettings : public ::testing::TestWithParam<Unreadable> {};
+
+TEST_P(UnreadableSettings, TellWhyAndAreNeverWritten) {
+    const Unreadable& row = GetParam();
+    TempFolder folder;
+    const std::string path = folder.Path("ozri.ini");
+    row.make(folder, path);
+    std::string reason = row.reason;
+    if (const std::size_t at = reason.find("<folder>"); at != std::string::npos)
+        reason.replace(at, 8, folder.Path());
+    // Root reads a file whatever its permissions say: that row runs as another user.
+    const bool permissionsIgnored =
+        std::string(row.what) == "no permission to read" && ::access(path.c_str(), R_OK) == 0;
+    EXPECT_EQ(permissionsIgnored ? MisbehaviourAsNobody(folder, path, reason)
+                                 : Misbehaviour(folder, path, reason),
+              "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableSettings, ::testing::ValuesIn(kUnreadable),
+                         [](const ::testing::TestParamInfo<Unreadable>& row) {
+                             return NameOf(row.param.what);
+                         });
+
+TEST(IniWriter, ReadableOrMissingFilesHaveNoReasonAgainstThem) {
+    TempFolder folder;
+    EXPECT_EQ(TIniFile(folder.Path("ozri.ini")).UnreadableReason(), "");
+    PutFile(folder.Path("ozri.ini"), "");
+    EXPECT_EQ(TIniFile(folder.Path("ozri.ini")).UnreadableReason(), "");
+    std::filesystem::create_symlink("ozri.ini", folder.Path("link.ini"));
+    EXPECT_EQ(TIniFile(folder.Path("link.ini")).UnreadableReason(), "");
+    EXPECT_EQ(TIniFile(folder.Path("gone/ozri.ini")).UnreadableReason(), "");
 }
 
 TEST(IniWriter, PermissionsAreKept) {

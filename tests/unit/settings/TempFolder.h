@@ -10,6 +10,15 @@
 
 #include <stdlib.h>
 
+// The names of the entries in a folder, sorted.
+inline std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class TempFolder {
 public:
     TempFolder() {
@@ -29,13 +38,7 @@ public:
     std::string Path() const { return path_.string(); }
 
     // The names of the entries in the folder, sorted.
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return EntriesOf(path_); }
 
 private:
     std::filesystem::path path_;

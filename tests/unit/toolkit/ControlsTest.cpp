@@ -71,6 +71,34 @@ TEST_F(ControlsTest, ClickFiresForTheUsersSelectionChangesOnly) {
     EXPECT_EQ(list->ItemIndex(), 2);
 }
 
+// The selected items go at once; the current entry stays on its item, or moves to the first
+// item after it that stayed, or to the last one.
+TEST_F(ControlsTest, DeleteSelectedRemovesTheSelectionAndKeepsTheCurrentEntryNearby) {
+    const struct {
+        std::vector<int> selected;
+        int current;
+        std::vector<std::string> left;
+        int currentAfter;
+    } cases[] = {
+        {{1, 3}, 0, {"a", "c", "e", "f"}, 0},       {{1, 3}, 4, {"a", "c", "e", "f"}, 2},
+        {{1, 3}, 3, {"a", "c", "e", "f"}, 2},       {{1, 2}, 1, {"a", "d", "e", "f"}, 1},
+        {{4, 5}, 5, {"a", "b", "c", "d"}, 3},       {{0, 1, 2, 3, 4, 5}, 2, {}, -1},
+        {{}, 2, {"a", "b", "c", "d", "e", "f"}, 2}, {{0, 5}, -1, {"b", "c", "d", "e"}, -1},
+    };
+    for (const auto& c : cases) {
+        list->SetItems({"a", "b", "c", "d", "e", "f"});
+        for (const int row : c.selected)
+            list->SetSelected(row, true);
+        if (c.current >= 0)
+            list->SetItemIndex(c.current);
+        list->DeleteSelected();
+        EXPECT_EQ(list->Items(), c.left);
+        EXPECT_EQ(list->ItemIndex(), c.currentAfter);
+        EXPECT_EQ(list->SelCount(), 0);
+    }
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(ControlsTest, ItemsKeepTheirBytes) {
     const std::string latin1Path = "/pictures/caf\xe9.jpg"; // not valid UTF-8
     list->SetItems({latin1Path, "/фото/море.jpg"});
