@@ -122,12 +122,8 @@ ProfileDocument::ProfileDocument(std::string source) {
                                       : text.substr(stop, 2) == "\r\n" ? 2
                                                                        : 1;
         lines_.push_back(ParseLine(text.substr(pos, stop - pos), text.substr(stop, endLength)));
-        if (lineEnd_.empty())
-            lineEnd_ = lines_.back().end;
         pos = stop + endLength;
     }
-    if (lineEnd_.empty())
-        lineEnd_ = NewFileLineEnd;
 }
 
 std::string_view ProfileDocument::Keep(std::string text) {
@@ -223,9 +219,18 @@ std::vector<ProfileDocument::Entry> ProfileDocument::Keys(const std::string& sec
     return keys;
 }
 
+std::string_view ProfileDocument::LineEnd() const {
+    // Only a last line has no line end, so a first line without one is the only line.
+    return lines_.empty() || lines_.front().end.empty() ? NewFileLineEnd : lines_.front().end;
+}
+
+bool ProfileDocument::WouldJoin(const Line& line, const Line& next) {
+    return line.end == "\r" && next.text.empty() && next.end == "\n";
+}
+
 void ProfileDocument::EndLastLine() {
     if (!lines_.empty() && lines_.back().end.empty())
-        lines_.back().end = lineEnd_;
+        lines_.back().end = LineEnd();
 }
 
 void ProfileDocument::SetValue(const std::string& section, const std::string& key,
@@ -234,14 +239,14 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
     const auto range = FindSection(OneLine(section));
     if (!range) {
         EndLastLine();
-        lines_.push_back(ParseLine(Keep(SectionLineText(section)), lineEnd_));
-        lines_.push_back(ParseLine(Keep(KeyLineText(keyName, value)), lineEnd_));
+        lines_.push_back(ParseLine(Keep(SectionLineText(section)), LineEnd()));
+        lines_.push_back(ParseLine(Keep(KeyLineText(keyName, value)), LineEnd()));
         return;
     }
     if (const auto index = FindKey(*range, keyName)) {
         Line& line = lines_[*index];
         line =
-            ParseLine(Keep(KeyLineText(line.name, value)), line.end.empty() ? lineEnd_ : line.end);
+            ParseLine(Keep(KeyLineText(line.name, value)), line.end.empty() ? LineEnd() : line.end);
         return;
     }
     std::size_t after = range->header;
@@ -249,9 +254,12 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
         if (lines_[i].kind == Kind::Key)
             after = i;
     if (lines_[after].end.empty())
-        lines_[after].end = lineEnd_;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1,
-                  ParseLine(Keep(KeyLineText(keyName, value)), lineEnd_));
+        lines_[after].end = LineEnd();
+    const auto added = lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after) + 1,
+                                     ParseLine(Keep(KeyLineText(keyName, value)), LineEnd()));
+    // Before an empty LF line, a lone CR would join it: the new line ends in CR LF there.
+    if (added + 1 != lines_.end() && WouldJoin(*added, *(added + 1)))
+        added->end = "\r\n";
 }
 
 void ProfileDocument::ReplaceSectionWithList(const std::string& section,
@@ -271,10 +279,11 @@ void ProfileDocument::ReplaceSectionWithList(const std::string& section,
     }
     const std::string_view keyLines = Keep(std::move(block));
     lines_.reserve(lines_.size() + values.size() + 1);
-    lines_.push_back(ParseLine(Keep(SectionLineText(section)), lineEnd_));
+    const std::string_view lineEnd = LineEnd();
+    lines_.push_back(ParseLine(Keep(SectionLineText(section)), lineEnd));
     std::size_t start = 0;
     for (const std::size_t end : ends) {
-        lines_.push_back(ParseLine(keyLines.substr(start, end - start), lineEnd_));
+        lines_.push_back(ParseLine(keyLines.substr(start, end - start), lineEnd));
         start = end;
     }
 }
@@ -288,6 +297,10 @@ bool ProfileDocument::EraseSection(const std::string& section) {
             inErased = SameName(line.name, section);
         if (inErased && line.kind != Kind::Blank && line.kind != Kind::Comment)
             continue;
+        if (kept != i && kept > 0 && WouldJoin(lines_[kept - 1], line)) {
+            lines_[kept - 1].end = "\r\n";
+            continue;
+        }
         if (kept != i)
             lines_[kept] = std::move(line);
         ++kept;
@@ -301,13 +314,21 @@ bool ProfileDocument::DeleteKey(const std::string& section, const std::string& k
     const auto range = FindSection(section);
     if (!range)
         return false;
-    bool changed = false;
-    for (std::size_t i = range->end; i-- > range->header + 1;) {
-        if (lines_[i].kind == Kind::Key && SameName(lines_[i].name, key)) {
-            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-            changed = true;
+    std::size_t kept = range->header + 1;
+    for (std::size_t i = range->header + 1; i < lines_.size(); ++i) {
+        Line& line = lines_[i];
+        if (i < range->end && line.kind == Kind::Key && SameName(line.name, key))
+            continue;
+        if (kept != i && WouldJoin(lines_[kept - 1], line)) {
+            lines_[kept - 1].end = "\r\n";
+            continue;
         }
+        if (kept != i)
+            lines_[kept] = std::move(line);
+        ++kept;
     }
+    const bool changed = kept != lines_.size();
+    lines_.resize(kept);
     return changed;
 }
 

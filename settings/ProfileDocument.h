@@ -96,6 +96,12 @@ private:
     std::optional<Range> FindSection(std::string_view section) const;
     std::size_t SectionEnd(std::size_t header) const;
     std::optional<std::size_t> FindKey(const Range& range, std::string_view key) const;
+    // The line end of new lines: the first line's, as a reading of the text would find it.
+    std::string_view LineEnd() const;
+    // Whether the text would read the two lines as one line end: a lone CR and an empty LF line
+    // make one CR LF. A removal that brings such lines together joins them, so that the
+    // document is always what its text reads as.
+    static bool WouldJoin(const Line& line, const Line& next);
     void EndLastLine();
 
     // The file's text and every text that edits add; a deque, so that they never move while
@@ -103,7 +109,6 @@ private:
     std::deque<std::string> texts_;
     std::string_view bom_;
     std::vector<Line> lines_;
-    std::string_view lineEnd_; // the line end of new lines: the file's first one
 };
 
 // Names compare equal when they differ in ASCII letter case only.
