@@ -95,8 +95,12 @@ std::string FileText(const std::string& path) {
     return text;
 }
 
+// Puts the input in place plainly: the writes under test are TIniFile's own.
 void WriteFile(const std::string& path, const std::string& text) {
-    Check(ReplaceFile(path, text), "the file cannot be written");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    Check(file != nullptr, "the file cannot be made");
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    Check(std::fclose(file) == 0 && written, "the file cannot be written");
 }
 
 // The file the settings are kept in, in a folder of its own in memory (tmpfs), so that the
@@ -110,21 +114,26 @@ const std::string& TempFile() {
     return path;
 }
 
-// Reading: the document's keys and values agree with each other and with the file's reader.
-void CheckReading(const ProfileDocument& document, TIniFile& file,
-                  const std::vector<std::string>& sections) {
+// Reading: the document's keys and values agree with each other in every section.
+void CheckDocument(const ProfileDocument& document, const std::vector<std::string>& sections) {
     for (const std::string& section : sections) {
-        std::vector<std::string> lines;
-        file.ReadSectionValues(section, lines);
-        Check(lines == Listing(document, section), "the file's listing differs");
-        const auto keys = document.Keys(section);
-        for (std::size_t i = 0; i < keys.size() && i < 8; ++i) {
-            const auto value = document.Value(section, keys[i].name);
-            Check(value && *value == keys[i].value, "a listed key reads otherwise");
-            Check(file.ReadString(section, keys[i].name, "-") == Truncated(keys[i].value),
-                  "the file reads a key otherwise");
+        for (const ProfileDocument::Entry& key : document.Keys(section)) {
+            const auto value = document.Value(section, key.name);
+            Check(value && *value == key.value, "a listed key reads otherwise");
         }
     }
+}
+
+// The file's reader reads the section and key as the document does. (Each read reads the
+// whole file: one section and one key keep the fuzzer fast.)
+void CheckFile(const ProfileDocument& document, const TIniFile& file, const std::string& section,
+               const std::string& key) {
+    std::vector<std::string> lines;
+    file.ReadSectionValues(section, lines);
+    Check(lines == Listing(document, section), "the file's listing differs");
+    const auto value = document.Value(section, key);
+    Check(file.ReadString(section, key, "-") == (value ? Truncated(*value) : "-"),
+          "the file reads a key otherwise");
 }
 
 // Writing: the value reads back, the file holds the bytes the document's edit gives, and the
@@ -197,15 +206,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProfileDocument document(text);
     Check(document.Text() == text, "an unedited document changes the text");
     const std::vector<std::string> sections = SectionNames(text);
-    CheckReading(document, file, sections);
+    CheckDocument(document, sections);
 
     // A section and key to edit: named in the file, or new (the value doubles as a new name).
     const std::string& section = sections[sectionChoice % sections.size()];
     const auto keys = document.Keys(section);
     const std::string key = keyChoice % 4 == 0 || keys.empty() ? Trimmed(value.substr(0, 16))
                                                                : keys[keyChoice % keys.size()].name;
+    CheckFile(document, file, section, key);
     CheckWriting(document, file, section, key, value, sections);
     CheckRemoving(document, file, section, key, removal);
-    CheckReading(document, file, sections);
+    CheckDocument(document, sections);
+    CheckFile(document, file, sections[keyChoice % sections.size()], key);
     return 0;
 }
