@@ -76,7 +76,7 @@ if [ ${#targets[@]} -eq 0 ]; then
     echo "fuzz: no targets in fuzz/" >&2
     exit 1
 fi
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j 2 --target "${targets[@]}"
 
 export ASAN_OPTIONS=allocator_may_return_null=0
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp"
