@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     target.fill(0);
     bitmap.Draw(target, QRect(-3, 2, 45, 19), 32);
     bitmap.Draw(target, QRect(5, 5, 3, 200), 16);
-    // Halftone reads every source pixel; keep it to pictures of up to a megapixel.
-    if (static_cast<std::int64_t>(bitmap.Width()) * bitmap.Height() <= (1 << 20))
+    // Halftone reads every source pixel; keep it to pictures of up to 65,536 pixels, so that a
+    // few large pictures do not take most of the fuzzer's time.
+    if (static_cast<std::int64_t>(bitmap.Width()) * bitmap.Height() <= (1 << 16))
         bitmap.Draw(target, target.rect(), 8);
     return 0;
 }

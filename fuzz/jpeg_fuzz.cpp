@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Decoding time grows with the pixel count (headers may claim up to 65,500 × 65,500) and
-    // the fuzzer has nothing to learn from hours of zeros: draw only pictures of sensible size.
-    if (static_cast<std::int64_t>(picture.Width()) * picture.Height() > 4'000'000)
+    // the fuzzer has nothing to learn from hours of zeros: draw only pictures of up to 65,536
+    // pixels, whose decoding takes a millisecond and no large buffers.
+    if (static_cast<std::int64_t>(picture.Width()) * picture.Height() > (1 << 16))
         return 0;
     QImage target(37, 23, QImage::Format_RGB32);
     target.fill(0);

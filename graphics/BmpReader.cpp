@@ -297,15 +297,16 @@ BmpImage BmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize
     image.coding_ = CodingOf(image.compression_, image.bitsPerPixel_);
     if (image.coding_ == Coding::Rle)
         image.DecodeRle();
-    else if (image.coding_ == Coding::Masked16)
+    else if (image.coding_ == Coding::Masked16 &&
+             static_cast<std::int64_t>(image.width_) * image.height_ >= kLookup16Size)
         image.MakeLookup16();
     return image;
 }
 
 // The colour of every 16-bit pixel value.
 void BmpImage::MakeLookup16() {
-    lookup16_.resize(65536);
-    for (std::uint32_t pixel = 0; pixel < 65536; ++pixel)
+    lookup16_.resize(kLookup16Size);
+    for (std::uint32_t pixel = 0; pixel < kLookup16Size; ++pixel)
         lookup16_[pixel] = qRgb(red_.Scale(pixel), green_.Scale(pixel), blue_.Scale(pixel));
 }
 
@@ -422,12 +423,16 @@ void SampleBgr24(const std::uint8_t* row, const int* columns, int count, QRgb* o
     }
 }
 
-// Pixels of 16 bits, through the colour of every pixel value.
-void SampleMasked16(const std::uint8_t* row, const std::vector<QRgb>& lookup, const int* columns,
-                    int count, QRgb* out) {
+// Pixels of 16 bits, through the colour of every pixel value when the picture made that table,
+// else through the channels.
+void SampleMasked16(const std::uint8_t* row, const std::vector<QRgb>& lookup, const BmpChannel& red,
+                    const BmpChannel& green, const BmpChannel& blue, const int* columns, int count,
+                    QRgb* out) {
     for (int i = 0; i < count; ++i) {
         const std::uint8_t* p = row + static_cast<std::size_t>(columns[i]) * 2;
-        out[i] = lookup[static_cast<std::size_t>(p[0] | (p[1] << 8))];
+        const std::uint32_t pixel = static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+        out[i] = lookup.empty() ? qRgb(red.Scale(pixel), green.Scale(pixel), blue.Scale(pixel))
+                                : lookup[pixel];
     }
 }
 
@@ -464,7 +469,7 @@ void BmpImage::SampleRow(int y, const int* columns, int count, QRgb* out) const 
         SampleBgr24(row, columns, count, out);
         break;
     case Coding::Masked16:
-        SampleMasked16(row, lookup16_, columns, count, out);
+        SampleMasked16(row, lookup16_, red_, green_, blue_, columns, count, out);
         break;
     case Coding::Masked32:
         SampleMasked32(row, red_, green_, blue_, columns, count, out);

@@ -93,7 +93,10 @@ private:
     std::size_t pixelOffset_ = 0;
     std::size_t rowSize_ = 0;
     BmpChannel red_, green_, blue_;
-    std::vector<QRgb> lookup16_;              // 16-bit pictures: colour of every pixel value
+    // 16-bit pictures of at least as many pixels as there are pixel values: the colour of
+    // every value, made once so that each pixel is one look-up.
+    static constexpr std::uint32_t kLookup16Size = 65536;
+    std::vector<QRgb> lookup16_;
     std::vector<std::uint8_t> indices_;       // RLE pictures: one index per pixel, top row first
     std::shared_ptr<const PictureFile> file_; // the file the rows are read from, if any
     mutable std::vector<std::uint8_t> partialRow_; // a row read from the file or cut short

@@ -105,7 +105,7 @@ QTransform ReadXform(MetafileReader& r) {
     return QTransform(m11, m12, m21, m22, dx, dy);
 }
 
-// Region data: a header of 32 bytes, then rectangles in device units.
+// Region data: a header of 32 bytes, then rectangles in device units, cut to kRegionLimit.
 std::optional<QRegion> ReadRegionData(MetafileReader& r, std::size_t size) {
     if (size < 32 || size > r.Remaining())
         return std::nullopt;
@@ -117,9 +117,10 @@ std::optional<QRegion> ReadRegionData(MetafileReader& r, std::size_t size) {
     r.Skip(16);
     if (count > (size - 32) / 16)
         return std::nullopt;
+    const QRectF limit(-kRegionLimit, -kRegionLimit, 2.0 * kRegionLimit, 2.0 * kRegionLimit);
     QRegion region;
     for (std::size_t i = 0; i < count; ++i) {
-        QRectF rect = ReadRect(r, kEmfParams).normalized();
+        QRectF rect = ReadRect(r, kEmfParams).normalized() & limit;
         if (rect.width() > 0 && rect.height() > 0)
             region += QRect(QPoint(int(rect.left()), int(rect.top())),
                             QPoint(int(rect.right()) - 1, int(rect.bottom()) - 1));

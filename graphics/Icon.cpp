@@ -190,6 +190,8 @@ bool DecodeDib(const std::uint8_t* data, std::size_t size, TIcon::TImage& image)
     return true;
 }
 
+constexpr std::size_t kEntrySize = 16;
+
 // One entry of the directory: the image's size in pixels (0 for 256) and where its bytes
 // lie, which must be inside the file. Colour count, planes and depth are passed over: the
 // image's own header decides.
@@ -215,9 +217,11 @@ std::vector<IconEntry> ReadDirectory(const std::vector<std::uint8_t>& bytes) {
     const std::uint16_t count = in.U16();
     if (reserved != 0 || type != 1 || count == 0)
         Invalid();
-    std::vector<IconEntry> entries(count);
-    for (IconEntry& entry : entries)
-        entry = ReadEntry(in, bytes.size());
+    // The count may name more entries than the file holds: room is made for those it can.
+    std::vector<IconEntry> entries;
+    entries.reserve(std::min<std::size_t>(count, in.Remaining() / kEntrySize));
+    for (std::uint16_t i = 0; i < count; ++i)
+        entries.push_back(ReadEntry(in, bytes.size()));
     return entries;
 }
 

@@ -275,8 +275,18 @@ void MetafileCanvas::SelectClipRegion(const std::optional<QRegion>& region, int 
 void MetafileCanvas::OffsetClip(QPointF logicalOffset) {
     if (!state_.clip)
         return;
-    QPointF d = full_.map(logicalOffset) - full_.map(QPointF(0, 0));
-    state_.clip->translate(int(std::lround(d.x())), int(std::lround(d.y())));
+    const QPointF d = full_.map(logicalOffset) - full_.map(QPointF(0, 0));
+    // The clip lies within the target (give or take a pixel), far inside kRegionLimit.
+    const QRect bounds = state_.clip->boundingRect();
+    const auto within = [](double from, double to) {
+        return std::isfinite(from) && std::isfinite(to) && from >= -kRegionLimit &&
+               to <= kRegionLimit;
+    };
+    if (within(bounds.left() + d.x(), bounds.right() + d.x()) &&
+        within(bounds.top() + d.y(), bounds.bottom() + d.y()))
+        state_.clip->translate(int(std::lround(d.x())), int(std::lround(d.y())));
+    else
+        state_.clip = QRegion();
     ApplyClip();
 }
 

@@ -52,6 +52,10 @@ enum Rop2 { kR2Black = 1, kR2Not = 6, kR2XorPen = 7, kR2Nop = 11, kR2CopyPen = 1
 // A COLORREF (0x00BBGGRR) as a colour.
 QColor ColorRef(std::uint32_t value);
 
+// Regions hold coordinates within ±kRegionLimit, so that QRegion's and QRect's int arithmetic
+// (widths, unions, translations) cannot overflow. No picture's device reaches that far.
+inline constexpr int kRegionLimit = 1 << 29;
+
 struct TPen {
     int style = kPsSolid; // low 4 bits of the pen style
     int capJoin = 0;      // end cap and join bits of the pen style
@@ -173,6 +177,8 @@ public:
     void IntersectClipRect(QRectF r);
     void ExcludeClipRect(QRectF r);
     void SelectClipRegion(const std::optional<QRegion>& region, int mode, bool logical);
+    // Moves the clip region; moved beyond kRegionLimit, none of it can come back into view and
+    // it becomes empty.
     void OffsetClip(QPointF logicalOffset);
     void SelectClipPath(int mode);
 

@@ -78,11 +78,13 @@ int ShiftOf(std::uint32_t mask) {
     return shift;
 }
 
+// A channel of n bits scales its value v to round(v · 255 / (2^n - 1)); for masks of up to 32
+// bits, v · 255 needs 40.
 int Expand(std::uint32_t value, std::uint32_t mask) {
     if (!mask)
         return 0;
-    std::uint32_t v = (value & mask) >> ShiftOf(mask);
-    std::uint32_t max = mask >> ShiftOf(mask);
+    const std::uint64_t v = (value & mask) >> ShiftOf(mask);
+    const std::uint64_t max = mask >> ShiftOf(mask);
     return int((v * 255 + max / 2) / max);
 }
 

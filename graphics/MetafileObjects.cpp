@@ -13,12 +13,17 @@ int ObjectTable::Add(MetafileObject object) {
             return int(i);
         }
     }
-    return -1;
+    if (slots_.size() >= size_)
+        return -1;
+    slots_.emplace_back(std::move(object));
+    return int(slots_.size() - 1);
 }
 
 bool ObjectTable::Put(std::size_t index, MetafileObject object) {
-    if (index >= slots_.size())
+    if (index >= size_)
         return false;
+    if (index >= slots_.size())
+        slots_.resize(index + 1);
     slots_[index] = std::move(object);
     return true;
 }

@@ -18,10 +18,11 @@ struct Placeholder {};
 using MetafileObject = std::variant<Placeholder, TPen, TBrush, TFont, QRegion>;
 
 // A table of numbered slots. WMF puts a new object into the lowest free slot; EMF names the
-// slot itself. Slots past the table's size are refused.
+// slot itself. Slots past the table's size are refused. The header's size may be up to 65,535
+// slots while a file uses a few: slots are made as they are first filled.
 class ObjectTable {
 public:
-    explicit ObjectTable(std::size_t size) : slots_(size) {}
+    explicit ObjectTable(std::size_t size) : size_(size) {}
 
     // WMF: the lowest free slot, or -1 when the table is full.
     int Add(MetafileObject object);
@@ -31,7 +32,8 @@ public:
     void Remove(std::size_t index);
 
 private:
-    std::vector<std::optional<MetafileObject>> slots_;
+    std::size_t size_;
+    std::vector<std::optional<MetafileObject>> slots_; // the slots up to the highest one filled
 };
 
 // Makes `object` the canvas's pen, brush or font (a region becomes the clip region).

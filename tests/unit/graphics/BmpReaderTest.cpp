@@ -283,6 +283,44 @@ TEST(BmpReader, LargestPictureLoadsWithoutDecodedCopy) {
     EXPECT_EQ(target.pixel(7, 7), qRgb(0, 0, 0));
 }
 
+// A picture with 65,536 pixels or more scales its 16-bit pixels through a table made once, a
+// smaller one pixel by pixel: both give every pixel value the colour of the channels' scaling.
+TEST(BmpReader, SixteenBitPixelsScaleAlikeWithAndWithoutTheirTable) {
+    const struct {
+        const char* what;
+        int height;
+    } cases[] = {{"fewer pixels than pixel values", 255}, {"a pixel for every value", 256}};
+    auto scaled = [](std::uint32_t value, int bits) {
+        const std::uint32_t largest = (1u << bits) - 1;
+        return static_cast<int>((value * 255 + largest / 2) / largest);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BmpFields f;
+        f.width = 256;
+        f.height = -c.height; // top-down: row y holds the values y * 256 ...
+        f.bitCount = 16;
+        f.compression = 3;
+        f.extra = {0xf800, 0x07e0, 0x001f};
+        for (std::uint32_t value = 0; value < 256u * static_cast<std::uint32_t>(c.height);
+             ++value) {
+            f.pixels.push_back(static_cast<std::uint8_t>(value & 0xff));
+            f.pixels.push_back(static_cast<std::uint8_t>(value >> 8));
+        }
+        TBitmap bitmap;
+        bitmap.LoadFromBytes(MakeBmp(f));
+        const QImage image = DrawWhole(bitmap);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const auto value = static_cast<std::uint32_t>(y * 256 + x);
+                ASSERT_EQ(image.pixel(x, y),
+                          qRgb(scaled(value >> 11, 5), scaled((value >> 5) & 0x3f, 6),
+                               scaled(value & 0x1f, 5)))
+                    << value;
+            }
+    }
+}
+
 TEST(BmpReader, PixelFormatsBuiltByHand) {
     struct Case {
         const char* what;

@@ -239,6 +239,90 @@ TEST(Emf, ClipRegionRecords) {
     EXPECT_EQ(CountColour(Play(reset.Bytes()), kRed), 100 * 100);
 }
 
+// Region data of rectangles given by their four 32-bit edges (left, top, right, bottom).
+std::vector<std::uint8_t> RegionData(const std::vector<std::array<std::int64_t, 4>>& rects) {
+    std::vector<std::uint8_t> data;
+    for (std::uint32_t v : {32u, 1u, std::uint32_t(rects.size()), std::uint32_t(rects.size() * 16)})
+        Put32(data, v);
+    for (int i = 0; i < 4; ++i)
+        Put32(data, 0);
+    for (const auto& r : rects)
+        for (std::int64_t v : r)
+            Put32(data, std::uint32_t(v));
+    return data;
+}
+
+TEST(Emf, RegionRectanglesAnywhereInTheIntRange) {
+    // Region rectangles in device units are any four 32-bit values; the target shows the part
+    // of them that falls on it, however far they reach past it.
+    constexpr std::int64_t kMin = std::numeric_limits<int>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<int>::max();
+    const struct {
+        const char* name;
+        std::array<std::int64_t, 4> rect;
+        int red;     // pixels of the 100 x 100 target
+        QPoint edge; // the first red pixel of the top row
+    } cases[] = {
+        {"the whole int range", {kMin, kMin, kMax, kMax}, 100 * 100, QPoint(0, 0)},
+        {"from the middle to the largest int", {50, 0, kMax, kMax}, 50 * 100, QPoint(50, 0)},
+        {"from the smallest int to the middle", {kMin, kMin, 50, 100}, 50 * 100, QPoint(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> select;
+        const std::vector<std::uint8_t> data = RegionData({c.rect});
+        Put32(select, std::uint32_t(data.size()));
+        Put32(select, 5); // RGN_COPY
+        select.insert(select.end(), data.begin(), data.end());
+        EmfBuilder clip = RedFill();
+        clip.Raw(75, select).Rectangle(0, 0, 100, 100);
+        QImage clipped = Play(clip.Bytes());
+        EXPECT_EQ(CountColour(clipped, kRed), c.red) << "ExtSelectClipRgn";
+        EXPECT_EQ(At(clipped, c.edge.x(), c.edge.y()), kRed);
+
+        std::vector<std::uint8_t> paint;
+        for (int i = 0; i < 4; ++i)
+            Put32(paint, 0);
+        Put32(paint, std::uint32_t(data.size()));
+        paint.insert(paint.end(), data.begin(), data.end());
+        EmfBuilder painted = RedFill();
+        painted.Raw(74, paint);
+        EXPECT_EQ(CountColour(Play(painted.Bytes()), kRed), c.red) << "PaintRgn";
+    }
+}
+
+TEST(Emf, ClipOffsetByAnyAmount) {
+    // The clip 0..10 × 0..10 moved by OffsetClipRgn; a world transform of 2^20 makes the
+    // logical offsets 2^31 and 2^32 pixels, whose clip lies far out of sight.
+    constexpr std::int64_t kScale2To20 = 0x49800000; // 1048576.0f
+    const struct {
+        const char* name;
+        std::int64_t scale; // as a float's bits
+        int offset;         // logical units, to the right
+        int red;
+        QPoint inside;
+    } cases[] = {
+        {"50 pixels", 0x3F800000, 50, 100, QPoint(55, 5)},
+        {"2^31 pixels", kScale2To20, 2048, 0, QPoint()},
+        {"2^32 pixels", kScale2To20, 4096, 0, QPoint()},
+        {"2^32 pixels to the left", kScale2To20, -4096, 0, QPoint()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b = RedFill();
+        b.Rec(30, {0, 0, 10, 10})
+            .Rec(35, {c.scale, 0, 0, c.scale, 0, 0})
+            .Rec(26, {c.offset, 0})
+            .Rec(36, {0, 0, 0, 0, 0, 0, 1}) // back to identity
+            .Rectangle(0, 0, 100, 100);
+        QImage image = Play(b.Bytes());
+        EXPECT_EQ(CountColour(image, kRed), c.red);
+        if (c.red > 0) {
+            EXPECT_EQ(At(image, c.inside.x(), c.inside.y()), kRed);
+        }
+    }
+}
+
 TEST(Emf, SaveAndRestoreState) {
     EmfBuilder b = RedFill();
     b.Rec(33, {})
@@ -253,12 +337,11 @@ TEST(Emf, SaveAndRestoreState) {
     EXPECT_EQ(At(image, 50, 50), kRed);
 }
 
-// StretchDIBits of the part (x, y, cx, cy) of a 2 × 2 bottom-up 24-bit bitmap (bottom row red,
-// green; top row blue, white) onto the whole 100 × 100 frame.
-std::vector<std::uint8_t> StretchDiBits(int x, int y, int cx, int cy) {
-    std::vector<std::uint8_t> dib =
-        Dib(2, 2, 24, {}, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0});
-    const std::uint32_t info = 40, bitsSize = std::uint32_t(dib.size() - info);
+// StretchDIBits of the part (x, y, cx, cy) of a packed bitmap whose header and masks take
+// `info` bytes, onto the whole 100 × 100 frame.
+std::vector<std::uint8_t> StretchDib(const std::vector<std::uint8_t>& dib, std::uint32_t info,
+                                     int x, int y, int cx, int cy) {
+    const std::uint32_t bitsSize = std::uint32_t(dib.size() - info);
     std::vector<std::uint8_t> stretch;
     for (int v : {0, 0, 0, 0, 0, 0, x, y, cx, cy})
         Put32(stretch, std::uint32_t(v));
@@ -269,6 +352,41 @@ std::vector<std::uint8_t> StretchDiBits(int x, int y, int cx, int cy) {
     EmfBuilder b;
     b.Raw(81, stretch);
     return b.Bytes();
+}
+
+// StretchDIBits of the part (x, y, cx, cy) of a 2 × 2 bottom-up 24-bit bitmap (bottom row red,
+// green; top row blue, white) onto the whole 100 × 100 frame.
+std::vector<std::uint8_t> StretchDiBits(int x, int y, int cx, int cy) {
+    return StretchDib(
+        Dib(2, 2, 24, {}, {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0}), 40, x, y,
+        cx, cy);
+}
+
+TEST(Emf, BitfieldMasksOfAnyWidth) {
+    // A 1 × 1 32-bit bitmap with BI_BITFIELDS masks: a channel of n bits scales its value v to
+    // round(v · 255 / (2^n - 1)), for masks up to all 32 bits.
+    const struct {
+        const char* name;
+        std::uint32_t red, green, blue, pixel;
+        QRgb colour;
+    } cases[] = {
+        {"24-bit masks", 0xFFFFFF00, 0xFF, 0, 0x800000FF, qRgb(128, 255, 0)},
+        {"28-bit mask at half", 0xFFFFFFF0, 0, 0xF, 0x8000000F, qRgb(128, 0, 255)},
+        {"32-bit mask, all ones", 0xFFFFFFFF, 0, 0, 0xFFFFFFFF, qRgb(255, 0, 0)},
+        {"32-bit mask at a quarter", 0, 0xFFFFFFFF, 0, 0x40000000, qRgb(0, 64, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> dib;
+        for (std::uint32_t v : {40u, 1u, 1u})
+            Put32(dib, v);
+        Put16(dib, 1);
+        Put16(dib, 32);
+        for (std::uint32_t v : {3u, 4u, 0u, 0u, 0u, 0u, c.red, c.green, c.blue, c.pixel})
+            Put32(dib, v);
+        QImage image = Play(StretchDib(dib, 52, 0, 0, 1, 1));
+        EXPECT_EQ(At(image, 50, 50), c.colour | 0xFF000000);
+    }
 }
 
 TEST(Emf, StretchDiBitsAndBitBlt) {

@@ -83,6 +83,8 @@ const Edit Edits[] = {
     {"new section after a last line without its end", WriteString, "[a]\r\nx=1", "b", "k", "v",
      "[a]\r\nx=1\r\n[b]\r\nk=v\r\n"},
     {"CR line ends are kept and used", WriteString, "[a]\rx=1\r", "a", "y", "2", "[a]\rx=1\ry=2\r"},
+    {"a new CR line before an empty LF line ends in CR LF, so that the empty line stays",
+     WriteString, "[a]\rx=1\n\n[b]\r", "a", "y", "2", "[a]\rx=1\ny=2\r\n\n[b]\r"},
     {"first of duplicate sections is changed", WriteString, "[s]\nk=1\n[S]\nk=2\n", "s", "k", "3",
      "[s]\nk=3\n[S]\nk=2\n"},
     {"first of duplicate keys is changed", WriteString, "[s]\nk=1\nk=2\n", "s", "K", "3",
@@ -307,6 +309,56 @@ TEST(IniWriter, OneUpdateGivesTheBytesOfTheWritesOneByOne) {
             EXPECT_EQ(Described(ReadFileBytes(together)), Described(ReadFileBytes(byOne)))
                 << Described(before) << " with " << list.size() << " entries";
         }
+    }
+}
+
+// The same holds for any edits of a file whose line ends are mixed: a removal that brings a
+// lone CR and an empty LF line together, or that makes another line the first, whose line end
+// new lines take.
+TEST(IniWriter, OneUpdateOfMixedLineEndsGivesTheBytesOfTheEditsOneByOne) {
+    struct Step {
+        Operation operation;
+        std::string section, key, value;
+    };
+    const struct {
+        const char* what;
+        std::string before;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"a key removed between a lone CR and an empty line, then one added",
+         "[s]\rk=1\n\n[t]\r",
+         {{DeleteKey, "s", "k", ""}, {WriteString, "s", "n", "v"}}},
+        {"a section removed between a lone CR and an empty line, then a key added",
+         "[s]\rx=1\r[t]\nk=1\n\n[u]\r",
+         {{EraseSection, "t", "", ""}, {WriteString, "s", "n", "v"}}},
+        {"a key added before an empty line, then removed",
+         "[s]\rk=1\n\n[t]\r",
+         {{WriteString, "s", "n", "v"}, {DeleteKey, "s", "n", ""}}},
+        {"the first section removed, then a section added",
+         "[a]\r\nk=1\r\n[b]\nx=1\n",
+         {{EraseSection, "a", "", ""}, {WriteString, "c", "k", "v"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempFolder folder;
+        const std::string byOne = folder.Path("one.ini");
+        const std::string together = folder.Path("together.ini");
+        PutFile(byOne, row.before);
+        PutFile(together, row.before);
+        TIniFile one(byOne);
+        for (const Step& step : row.steps)
+            Apply(one, Edit{"", step.operation, "", step.section, step.key, step.value, ""});
+        TIniFile(together).Update([&](ProfileDocument& file) {
+            for (const Step& step : row.steps) {
+                if (step.operation == WriteString)
+                    file.SetValue(step.section, step.key, step.value);
+                else if (step.operation == EraseSection)
+                    file.EraseSection(step.section);
+                else
+                    file.DeleteKey(step.section, step.key);
+            }
+        });
+        EXPECT_EQ(Described(ReadFileBytes(together)), Described(ReadFileBytes(byOne)));
     }
 }
 
