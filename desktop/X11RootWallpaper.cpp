@@ -1,6 +1,7 @@
 #include "desktop/X11RootWallpaper.h"
 
 #include "desktop/WallpaperBackend.h"
+#include "errors/Exception.h"
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "desktop/XMonitors.h"
@@ -604,9 +606,15 @@ const char* Show(Display* display, QFile& file, QImage& image,
 X11RootWallpaper::X11RootWallpaper(Checkpoint checkpoint) : checkpoint_(std::move(checkpoint)) {}
 
 bool X11RootWallpaper::Set(const std::string& bmpPath) {
-    QFile input(QFile::decodeName(QByteArray::fromStdString(bmpPath)));
-    if (!input.open(QIODevice::ReadOnly))
+    // Opened by its name's bytes: a name that is not UTF-8 would not survive a QString.
+    const int fd = ::open(bmpPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(bmpPath, "the file cannot be opened: " + SystemErrorText(errno));
+    QFile input;
+    if (!input.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return Fail(bmpPath, "the file cannot be opened: " + input.errorString().toStdString());
+    }
     // Anything but a whole 32-bit bitmap is decoded now, so that a file that is no picture
     // leaves the current wallpaper alone; a 32-bit bitmap is read a row at a time as it is
     // drawn.

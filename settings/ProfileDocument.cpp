@@ -505,6 +505,33 @@ void ProfileDocument::Splice(Place place, std::size_t length, std::string_view t
             pieces.push_back(piece);
     const auto at = parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(place.part));
     parts_.insert(at, pieces.begin(), pieces.end());
+    JoinSplitLineEnds();
+}
+
+char ProfileDocument::FirstByteAfter(Place place, std::size_t length) const {
+    std::size_t at = place.offset + length;
+    for (std::size_t part = place.part; part < parts_.size(); ++part) {
+        if (at < parts_[part].size())
+            return parts_[part][at];
+        at -= parts_[part].size();
+    }
+    return '\0';
+}
+
+// A lone CR ending one part and an LF starting the next read as one CR LF, so the text would
+// hold a line fewer than the parts: the parts become one text again, read as the text reads.
+// Only files with lone CR line ends get here.
+void ProfileDocument::JoinSplitLineEnds() {
+    for (std::size_t i = 0; i + 1 < parts_.size(); ++i) {
+        if (parts_[i].empty() || parts_[i + 1].empty() || parts_[i].back() != '\r' ||
+            parts_[i + 1].front() != '\n')
+            continue;
+        std::string whole;
+        for (const std::string_view part : parts_)
+            whole += part;
+        parts_ = {Keep(std::move(whole))};
+        return;
+    }
 }
 
 bool ProfileDocument::Filter(Place from, Place to, const std::function<bool(const Line&)>& keep) {
@@ -548,6 +575,7 @@ bool ProfileDocument::Filter(Place from, Place to, const std::function<bool(cons
                      parts_.end());
     }
     parts_ = std::move(parts);
+    JoinSplitLineEnds();
     return true;
 }
 
@@ -603,8 +631,10 @@ void ProfileDocument::SetValue(const std::string& section, const std::string& ke
     std::string text(line.text);
     text += line.end.empty() ? lineEnd : line.end;
     AppendKeyLine(text, keyName, value);
-    text += lineEnd;
-    Splice(place, line.text.size() + line.end.size(), Keep(std::move(text)));
+    // A lone CR before an empty LF line would read as one CR LF, and the empty line would go.
+    const std::size_t length = line.text.size() + line.end.size();
+    text += lineEnd == "\r" && FirstByteAfter(place, length) == '\n' ? "\r\n" : lineEnd;
+    Splice(place, length, Keep(std::move(text)));
 }
 
 void ProfileDocument::ReplaceSectionWithList(const std::string& section,

@@ -148,6 +148,9 @@ private:
     bool Filter(Place from, Place to, const std::function<bool(const Line&)>& keep);
     // Gives the last line its line end when it has none.
     void EndLastLine();
+    void JoinSplitLineEnds();
+    // The byte that follows `length` bytes from `place`; NUL at the end of the text.
+    char FirstByteAfter(Place place, std::size_t length) const;
     // The line end of new lines: the text's first one, or NewFileLineEnd.
     std::string_view LineEnd() const;
 
