@@ -10,7 +10,7 @@
 #   FUZZ_BUILD    the build folder (build-fuzz/ unless set)
 #
 # The corpus in the repository holds small inputs that together reach everything the fuzzers
-# have reached so far. The first run seeds it from the test fixtures of the target's kind. A run
+# have reached so far, fixtures of the target's kind among them (merged in at every run). A run
 # keeps what it finds in build-fuzz/corpus/<target>/ and at its end merges into the repository's
 # corpus only the inputs that reach something new (-merge=1), so the corpus grows slowly and a
 # stopped run loses nothing: the next one reads both folders. `scripts/fuzz.sh minimise` merges
@@ -100,10 +100,10 @@ merge() {
     fi
 }
 
-# Fills an empty corpus in the repository from the test fixtures of the target's kind.
+# Adds to the repository's corpus the test fixtures of the target's kind that reach something
+# it does not (at the first run, all that reach anything).
 seed() {
     local target=$1 corpus=$2 seeds="$build/seeds/$target"
-    [ -n "$(ls -A "$corpus")" ] && return
     rm -rf "$seeds"
     mkdir -p "$seeds"
     for folder in $(seed_folders "$target"); do
