@@ -118,7 +118,6 @@ TEST(PicturesWithoutToolkit, TextMeasuredWhileAMetafileLoadsStartsTheToolkit) {
         ASSERT_TRUE(WIFEXITED(status)) << name << " ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), kWallpaperSet | kToolkitStarted) << name;
         // Text left out would leave an empty frame, and the bitmap all background.
-        EXPECT_GT(PixelsUnlikeTheBackground(data.filePath("ozri.bmp").toStdString()), 20u)
-            << name;
+        EXPECT_GT(PixelsUnlikeTheBackground(data.filePath("ozri.bmp").toStdString()), 20u) << name;
     }
 }
