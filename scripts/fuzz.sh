@@ -4,6 +4,8 @@
 #
 #   FUZZ_SECONDS  how long each target runs (60 unless set)
 #   FUZZ_RUNS     or how many inputs each target runs, when set
+#   FUZZ_JOBS     how many fuzzers of a target run side by side (1 unless set), all sharing the
+#                 target's corpus; their executions are added up
 #   FUZZ_TARGETS  the targets to run, by name ("bmp_fuzz settings_fuzz"); all unless set
 #   FUZZ_MAX_LEN  the largest input in bytes; each target has its own unless set
 #   FUZZ_NICE     the niceness of the fuzzers (15 unless set): the machine stays usable
@@ -128,14 +130,33 @@ minimise() {
     echo "fuzz: $target corpus minimised to $(ls "$corpus" | wc -l) inputs"
 }
 
-# Adds this run's executions to the target's total and prints both.
+# Adds the executions of this run's logs (the last arguments) to the target's total and prints
+# both.
 count() {
-    local target=$1 log=$2 total_file="$build/executions/$1" runs total
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-    runs=${runs:-0}
+    local target=$1 corpus=$2 total_file="$build/executions/$1" runs=0 total log n
+    shift 2
+    for log in "$@"; do
+        n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        runs=$((runs + ${n:-0}))
+    done
     total=$(($(cat "$total_file" 2>/dev/null || echo 0) + runs))
     echo "$total" >"$total_file"
-    echo "fuzz: $target ran $runs inputs, $total in all runs ($(ls "$3" | wc -l) in the corpus)"
+    echo "fuzz: $target ran $runs inputs, $total in all runs ($(ls "$corpus" | wc -l) in the corpus)"
+}
+
+# Runs FUZZ_JOBS fuzzers of a target side by side, each with its own log ($build/<target>.<n>.log),
+# and fails when any of them fails.
+run_jobs() {
+    local target=$1 status=0 job pids=()
+    shift
+    for job in $(seq 1 "${FUZZ_JOBS:-1}"); do
+        fuzzer "$target" "$@" >"$build/$target.$job.log" 2>&1 &
+        pids+=($!)
+    done
+    for job in "${pids[@]}"; do
+        wait "$job" || status=1
+    done
+    return "$status"
 }
 
 mkdir -p "$build/executions"
@@ -153,15 +174,19 @@ for target in "${targets[@]}"; do
     limit=(-max_total_time="$seconds")
     [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS")
     echo "fuzz: $target (${FUZZ_RUNS:+$FUZZ_RUNS inputs}${FUZZ_RUNS:-${seconds}s})"
-    log="$build/$target.log"
+    rm -f "$build/$target".[0-9]*.log
     status=0
-    fuzzer "$target" "$found" "$corpus" "${limit[@]}" -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" >"$log" 2>&1 || status=$?
+    run_jobs "$target" "$found" "$corpus" "${limit[@]}" -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" || status=1
     merge "$target" "$corpus" "$found" || status=1
-    count "$target" "$log" "$corpus"
+    count "$target" "$corpus" "$build/$target".[0-9]*.log
     if [ "$status" -ne 0 ]; then
         failed+=("$target")
-        tail -n 40 "$log" >&2
+        for log in "$build/$target".[0-9]*.log; do
+            if grep -q -e '^==[0-9]*==ERROR' -e 'runtime error' -e '^SUMMARY' "$log"; then
+                tail -n 40 "$log" >&2
+            fi
+        done
     fi
 done
 
