@@ -1,6 +1,6 @@
 #include "MainF/MainForm.h"
 
-#include "FISU/FIS.h"
+#include "change/FIS.h"
 #include "desktop/PhaseTiming.h"
 #include "desktop/UserFolders.h"
 #include "errors/Exception.h"

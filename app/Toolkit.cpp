@@ -1,7 +1,7 @@
 #include "app/Toolkit.h"
 
 #include "desktop/PhaseTiming.h"
-#include "desktop/SessionBus.h"
+#include "desktop/wallpaper/SessionBus.h"
 #include "resources/Resources.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"

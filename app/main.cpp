@@ -1,7 +1,7 @@
-#include "FISU/FIS.h"
 #include "MainF/MainForm.h"
 #include "app/CommandLine.h"
 #include "app/Toolkit.h"
+#include "change/FIS.h"
 #include "change/StartUp.h"
 #include "desktop/Desktop.h"
 #include "desktop/PhaseTiming.h"

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "desktop/XMonitors.h"
+#include "desktop/wallpaper/XMonitors.h"
 
 #include <X11/Xlib.h>
 

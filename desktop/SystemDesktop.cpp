@@ -3,7 +3,7 @@
 #include "desktop/DisplayCheck.h"
 #include "desktop/ScreenInfo.h"
 #include "desktop/UserFolders.h"
-#include "desktop/WallpaperBackend.h"
+#include "desktop/wallpaper/WallpaperBackend.h"
 #include "errors/Exception.h"
 
 #include <QDate>

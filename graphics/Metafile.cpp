@@ -1,7 +1,7 @@
 #include "graphics/Metafile.h"
 
 #include "errors/Exception.h"
-#include "graphics/MetafileCanvas.h"
+#include "graphics/metafile/MetafileCanvas.h"
 
 #include <QPainter>
 #include <cmath>

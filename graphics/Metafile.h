@@ -7,9 +7,9 @@
 // takes its frame from its first SetWindowOrg/SetWindowExt records (or, lacking a window
 // extent, from the box of what it draws) with one logical unit a pixel.
 
-#include "graphics/EmfPlayer.h"
 #include "graphics/Graphic.h"
-#include "graphics/WmfPlayer.h"
+#include "graphics/metafile/EmfPlayer.h"
+#include "graphics/metafile/WmfPlayer.h"
 
 #include <QRectF>
 #include <optional>

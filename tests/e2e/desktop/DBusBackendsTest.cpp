@@ -1,6 +1,6 @@
-#include "desktop/FileUri.h"
-#include "desktop/PlasmaWallpaper.h"
-#include "desktop/XfceWallpaper.h"
+#include "desktop/wallpaper/FileUri.h"
+#include "desktop/wallpaper/PlasmaWallpaper.h"
+#include "desktop/wallpaper/XfceWallpaper.h"
 #include "tests/e2e/desktop/PrivateSessionBus.h"
 #include "tests/support/ChildProcess.h"
 

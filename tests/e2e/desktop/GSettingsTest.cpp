@@ -1,7 +1,7 @@
 // GLib first: its headers use the word that Qt defines as a macro.
 #include <gio/gio.h>
 
-#include "desktop/GSettingsWallpaper.h"
+#include "desktop/wallpaper/GSettingsWallpaper.h"
 #include "tests/e2e/desktop/PrivateSessionBus.h"
 
 #include <QDir>

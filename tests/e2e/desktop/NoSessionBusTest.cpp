@@ -4,7 +4,7 @@
 // backend must refuse with its reason and launch nothing. Each runs in a fresh process that
 // adopts the orphans of what it starts, so a daemon left behind is found below it.
 
-#include "desktop/WallpaperBackend.h"
+#include "desktop/wallpaper/WallpaperBackend.h"
 #include "tests/e2e/desktop/ProcessTree.h"
 #include "tests/support/XvfbServer.h"
 

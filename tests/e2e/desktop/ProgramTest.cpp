@@ -1,5 +1,5 @@
-#include "desktop/ProgramWallpaper.h"
-#include "desktop/WallpaperBackend.h"
+#include "desktop/wallpaper/ProgramWallpaper.h"
+#include "desktop/wallpaper/WallpaperBackend.h"
 #include "tests/e2e/desktop/ProcessTree.h"
 #include "tests/support/ChildProcess.h"
 

@@ -1,5 +1,5 @@
 #include "desktop/Desktop.h"
-#include "desktop/X11RootWallpaper.h"
+#include "desktop/wallpaper/X11RootWallpaper.h"
 #include "tests/e2e/desktop/TestBitmap.h"
 #include "tests/support/RootProperty.h"
 #include "tests/support/XvfbServer.h"

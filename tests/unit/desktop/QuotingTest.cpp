@@ -1,6 +1,6 @@
-#include "desktop/FileUri.h"
-#include "desktop/PlasmaWallpaper.h"
-#include "desktop/ProgramWallpaper.h"
+#include "desktop/wallpaper/FileUri.h"
+#include "desktop/wallpaper/PlasmaWallpaper.h"
+#include "desktop/wallpaper/ProgramWallpaper.h"
 #include "tests/e2e/desktop/PlasmaScripting.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "desktop/SessionBus.h"
+#include "desktop/wallpaper/SessionBus.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "desktop/NullWallpaper.h"
-#include "desktop/WallpaperBackend.h"
+#include "desktop/wallpaper/NullWallpaper.h"
+#include "desktop/wallpaper/WallpaperBackend.h"
 
 #include <gtest/gtest.h>
 

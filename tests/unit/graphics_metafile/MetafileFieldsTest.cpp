@@ -1,7 +1,7 @@
 // The readers both players share: a drawing call's parameters come back in the call's order,
 // whether the format stores them first to last in 32 bits (EMF) or last to first in 16 (WMF).
 
-#include "graphics/MetafileFields.h"
+#include "graphics/metafile/MetafileFields.h"
 #include "MetafileBuilders.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // reference point, the size its font comes out, where characters with advances go, and how
 // the mapping and the logical font turn and stretch it.
 
-#include "graphics/MetafileText.h"
+#include "graphics/metafile/MetafileText.h"
 #include "MetafileTestSupport.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // metafile's fonts, the window colour) it must start through the hook it was given, while it
 // loads as well as while it is drawn. Qt ends a process that asks for fonts without it.
 
-#include "FISU/FIS.h"
+#include "change/FIS.h"
 #include "errors/Exception.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"

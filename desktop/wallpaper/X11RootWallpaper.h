@@ -1,0 +1,34 @@
+#pragma once
+#include "desktop/wallpaper/WallpaperBackend.h"
+
+#include <functional>
+
+namespace tessaly {
+
+// The wallpaper of a plain X11 window manager: the root window's background. The bitmap goes
+// into a pixmap as large as the root window, drawn on every monitor (stretched by whole-pixel
+// sampling to each monitor's size, so the primary one, whose size the bitmap has, shows it
+// pixel for pixel), published in _XROOTPMAP_ID and ESETROOT_PMAP_ID for terminals and
+// compositors, and kept after the program ends (RetainPermanent). The pixmap kept by the
+// previous setter is freed by killing its retained client, once the new one is shown and named
+// in its place: a failure on the way leaves the previous wallpaper standing.
+class X11RootWallpaper : public WallpaperBackend {
+public:
+    // The points that Set passes once the previous wallpaper is known, in order.
+    enum class Step {
+        Drawn,     // the new pixmap is drawn; nothing is shown or named yet
+        Published, // the new pixmap is shown and named; the previous one is not freed yet
+    };
+    // Called at each step once the server has done everything asked of it; false makes Set
+    // fail there, as a failure of the server would. For tests that look at the server between
+    // the steps.
+    using Checkpoint = std::function<bool(Step)>;
+
+    explicit X11RootWallpaper(Checkpoint checkpoint = {});
+    bool Set(const std::string& bmpPath) override;
+
+private:
+    Checkpoint checkpoint_;
+};
+
+} // namespace tessaly
