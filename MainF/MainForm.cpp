@@ -1,6 +1,5 @@
 #include "MainF/MainForm.h"
 
-#include "change/FIS.h"
 #include "desktop/PhaseTiming.h"
 #include "desktop/UserFolders.h"
 #include "errors/Exception.h"
@@ -10,10 +9,8 @@
 
 using namespace tessaly;
 
-TMainForm* MainForm = nullptr;
 int FormWidth = 0;
 int FormHeight = 0;
-std::string NoImagesText;
 
 namespace {
 
@@ -23,40 +20,15 @@ constexpr int kLayoutHeight = 391;
 
 } // namespace
 
-StartHooks StartHooksShowingBoxes(const std::function<TApplication&()>& application,
-                                  std::function<void(const std::string& path)> apply) {
-    return {{std::move(apply),
-             [application](const std::string& text) {
-                 application().ShowMessage(MessageKind::Error, text);
-             },
-             [application](const std::string& text) {
-                 application().ShowMessage(MessageKind::Information, text);
-             }},
-            [application] { application().HandleException(); }};
-}
-
-TMainForm::TMainForm(const std::string& firstArgument, Desktop& desktop, QWidget* parent)
-    : TForm(parent), firstArgument_(firstArgument), desktop_(desktop) {
-    Build();
-    RunCreationHandler([this] { FormCreate(this); });
-}
-
 TMainForm::TMainForm(const StartOutcome& start, Desktop& desktop)
     : TForm(nullptr), desktop_(desktop) {
     Build();
-    RunCreationHandler([&] {
-        PrepareStart();
-        ApplyStart(start);
-    });
+    RunCreationHandler([&] { FormCreate(start); });
 }
 
-TMainForm::~TMainForm() {
-    if (MainForm == this)
-        MainForm = nullptr;
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::Build() {
-    MainForm = this;
     BuildLayout();
     OnResize = [this](QObject* sender) { FormResize(sender); };
     ConnectEvents();
@@ -124,27 +96,12 @@ void TMainForm::BuildLayout() {
     Image->setFocusPolicy(Qt::NoFocus);
 }
 
-void TMainForm::FormCreate(QObject*) {
-    PrepareStart();
-    const StartOutcome start =
-        RunStart(IsBackgroundSwitch(firstArgument_), SettingsPath(), desktop_,
-                 StartHooksShowingBoxes([]() -> TApplication& { return Application(); },
-                                        [this](const std::string& path) {
-                                            TBusyCursor busy;
-                                            // The toolkit runs already.
-                                            MakeWallpaper(path, desktop_, [] {});
-                                        }));
-    ApplyStart(start);
-    if (start.done)
-        Application().Terminate();
-}
-
-void TMainForm::PrepareStart() {
+void TMainForm::FormCreate(const StartOutcome& start) {
     SetCaption(texts::kAppTitle);
-    NoImagesText = texts::MainWindowTexts(false).noImages;
     FormWidth = Width();
     FormHeight = Height();
     WorkDir = CurrentDirectory();
+    ApplyStart(start);
 }
 
 void TMainForm::ApplyStart(const StartOutcome& start) {
@@ -164,7 +121,6 @@ void TMainForm::ApplyTexts(bool english) {
     Options->SetCaption(text.options);
     OK->SetCaption(text.ok);
     Image->SetHint(text.imageHint);
-    NoImagesText = text.noImages;
 }
 
 // A folder that cannot be restored is passed over in silence; the drive box then follows the

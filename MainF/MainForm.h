@@ -1,10 +1,11 @@
 #pragma once
 // The main window: the browsing controls, the preview, the wallpaper list FL and the buttons,
-// and its creation handler, which runs the start (RunStart: the settings and, for a background
-// start, the background run) and shows what it read.
+// and its creation handler, which shows what the program's start (run before any window: the
+// settings and, for a background start, the background run) read.
 
 #include "change/StartUp.h"
 #include "desktop/Desktop.h"
+#include "settings/SettingsSchema.h"
 #include "toolkit/Bevel.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/FileControls.h"
@@ -19,13 +20,8 @@ class TIniFile;
 
 class TMainForm : public TForm {
 public:
-    // Builds the window from its layout and runs FormCreate. `firstArgument` is the first
-    // command-line argument ("/s" or "/S" ask for the background run); every system service
-    // is reached through `desktop`, which must outlive the window.
-    TMainForm(const std::string& firstArgument, tessaly::Desktop& desktop,
-              QWidget* parent = nullptr);
-    // Builds the window from its layout for a start that has run without a window (RunStart
-    // on the settings file of the current folder): the window takes its outcome.
+    // Builds the window from its layout and runs FormCreate with the outcome of the program's
+    // start. Every system service is reached through `desktop`, which must outlive the window.
     TMainForm(const tessaly::StartOutcome& start, tessaly::Desktop& desktop);
     ~TMainForm() override;
 
@@ -43,10 +39,12 @@ public:
     std::string ViewFile;
     std::string WorkDir;
 
-    // The settings file: WorkDir followed by "/ozri.ini", joined as plain text.
+    // The settings file in WorkDir.
     std::string SettingsPath() const { return tessaly::SettingsPathIn(WorkDir); }
 
-    void FormCreate(QObject* sender);
+    // The creation handler: the caption, WorkDir and the window's size, then what the start
+    // read, in the state the start ended in.
+    void FormCreate(const tessaly::StartOutcome& start);
     void FormResize(QObject* sender);
 
     // The events of the window after its creation.
@@ -70,9 +68,6 @@ private:
     void Build();
     void BuildLayout();
     void ConnectEvents();
-    // What FormCreate does before it reads the settings file.
-    void PrepareStart();
-    // Shows what the start read from the settings file, in the state the start ended in.
     void ApplyStart(const tessaly::StartOutcome& start);
     void ApplyTexts(bool english);
     void RestoreFolder(const std::string& folder);
@@ -89,7 +84,6 @@ private:
     // Writes the wallpaper list and the current folder in one replacement of the settings file.
     void SaveListAndFolder();
 
-    std::string firstArgument_;
     tessaly::Desktop& desktop_;
     int refusedSaves_ = 0; // closes in a row whose save the settings file refused
     // False when the start could not read the settings file: the window then never writes it,
@@ -97,14 +91,6 @@ private:
     bool settingsReadable_ = true;
 };
 
-// The start's hooks of the program: its message boxes and default error report through the
-// application object that `application` returns (starting the toolkit if need be), and `apply`
-// to make each picture the wallpaper.
-tessaly::StartHooks StartHooksShowingBoxes(const std::function<TApplication&()>& application,
-                                           std::function<void(const std::string& path)> apply);
-
-// State kept beside the main window.
-extern TMainForm* MainForm; // the one main window, while it exists
-extern int FormWidth;       // the main window's outer size as its layout gives it
+// The main window's outer size as its layout gives it, kept beside the window.
+extern int FormWidth;
 extern int FormHeight;
-extern std::string NoImagesText; // the background run's message for an empty wallpaper list

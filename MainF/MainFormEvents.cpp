@@ -12,18 +12,13 @@
 #include "resources/Resources.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileDocument.h"
+#include "settings/SettingsSchema.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
 
 #include <unordered_set>
 
 using namespace tessaly;
-
-namespace {
-
-const char* const kListSection = "File Path";
-
-} // namespace
 
 void TMainForm::ConnectEvents() {
     FileList->OnClick = [this](QObject* sender) { FileListClick(sender); };
@@ -163,7 +158,8 @@ void TMainForm::FLExit(QObject*) {
 void TMainForm::DirListExit(QObject*) {
     if (!settingsReadable_)
         return;
-    TIniFile(SettingsPath()).WriteString("system", "path", DirList->Directory());
+    TIniFile settings(SettingsPath());
+    WriteFolder(settings, DirList->Directory());
 }
 
 // The other windows, each shown modally and destroyed when it closes.
@@ -212,10 +208,10 @@ void TMainForm::SaveListAndFolder() {
     const std::string folder = DirList->Directory();
     bool automaticChange = false;
     TIniFile(SettingsPath()).Update([&](ProfileDocument& file) {
-        file.ReplaceSectionWithList(kListSection, entries);
-        file.SetValue("system", "path", folder);
+        SetWallpaperList(file, entries);
+        SetFolder(file, folder);
         // The option as the file holds it, read from the text in hand rather than again.
-        automaticChange = StrToIntDef(file.Value("Load", "Start").value_or(""), 0) == 0;
+        automaticChange = AutomaticChangeOn(file);
     });
     KeepLoginEntryInStep(automaticChange, entries.size(), WorkDir);
 }

@@ -3,6 +3,7 @@
 #include "desktop/LoginEntry.h"
 #include "resources/Resources.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSchema.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
 
@@ -36,11 +37,6 @@ void ReplaceItems(TRadioGroup& group, const char* caption, const char* const (&i
     group.ClearItems();
     for (const char* item : items)
         group.AddItem(item);
-}
-
-// The number of entries of the wallpaper list in the settings file.
-std::size_t StoredListLength(const TIniFile& settings) {
-    return settings.ReadSectionList("File Path").Size();
 }
 
 } // namespace
@@ -80,12 +76,12 @@ void TOptionsForm::BuildLayout() {
 void TOptionsForm::FormCreate(QObject*) {
     {
         const TIniFile settings(SettingsPath());
-        if (settings.ReadInteger("system", "Language", 0) == 1)
+        if (EnglishTexts(ReadLanguage(settings)))
             ApplyEnglishTexts();
-        Language->SetItemIndex(settings.ReadInteger("system", "Language", 0));
-        RGEnabled->SetItemIndex(settings.ReadInteger("Load", "Start", 0));
-        RGLoad->SetItemIndex(settings.ReadInteger("RunTime", "Run", 0));
-        RGNum->SetItemIndex(settings.ReadInteger("Set of Change", "Change", 0));
+        Language->SetItemIndex(ReadLanguage(settings));
+        RGEnabled->SetItemIndex(ReadAutomaticChange(settings));
+        RGLoad->SetItemIndex(ReadDayRule(settings));
+        RGNum->SetItemIndex(ReadOrder(settings));
     }
     LangChanged = false;
 }
@@ -105,12 +101,11 @@ void TOptionsForm::LanguageClick(QObject*) {
 void TOptionsForm::OKClick(QObject*) {
     {
         TIniFile settings(SettingsPath());
-        settings.WriteString("Load", "Start", std::to_string(RGEnabled->ItemIndex()));
-        settings.WriteString("RunTime", "Run", std::to_string(RGLoad->ItemIndex()));
-        settings.WriteString("Set of Change", "Change", std::to_string(RGNum->ItemIndex()));
-        settings.WriteString("system", "Language", std::to_string(Language->ItemIndex()));
-        // "0", just written for the first item, is automatic change on.
-        KeepLoginEntryInStep(RGEnabled->ItemIndex() == 0, StoredListLength(settings), workDir_);
+        const StoredOptions options{RGEnabled->ItemIndex(), RGLoad->ItemIndex(), RGNum->ItemIndex(),
+                                    Language->ItemIndex()};
+        WriteOptions(settings, options);
+        KeepLoginEntryInStep(AutomaticChangeOn(options.automaticChange),
+                             ReadWallpaperList(settings).Size(), workDir_);
     }
     if (LangChanged)
         Application().ShowMessage(MessageKind::Information,

@@ -2,6 +2,7 @@
 // The options dialog: four radio groups for the four options of the settings file, and OK,
 // which writes all four and asks for a restart when the language was changed.
 
+#include "settings/SettingsSchema.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/Form.h"
 #include "toolkit/RadioGroup.h"
@@ -28,7 +29,7 @@ public:
 private:
     void BuildLayout();
     void ApplyEnglishTexts();
-    std::string SettingsPath() const { return workDir_ + "/ozri.ini"; }
+    std::string SettingsPath() const { return tessaly::SettingsPathIn(workDir_); }
 
     std::string workDir_;
 };

@@ -1,7 +1,5 @@
 #include "app/CommandLine.h"
 
-#include "change/StartUp.h"
-
 namespace tessaly {
 
 std::string FirstArgument(int argc, char** argv) {
@@ -9,6 +7,10 @@ std::string FirstArgument(int argc, char** argv) {
         if (argv[i] != nullptr && argv[i][0] != '\0')
             return argv[i];
     return {};
+}
+
+bool IsBackgroundSwitch(const std::string& argument) {
+    return argument == "/s" || argument == "/S";
 }
 
 bool IsAcceptedArgument(const std::string& argument) {

@@ -9,6 +9,9 @@ namespace tessaly {
 // (An empty argument stands where the Windows rules would skip a pair of quotes.)
 std::string FirstArgument(int argc, char** argv);
 
+// "/s" or "/S", exactly: the background run is asked for.
+bool IsBackgroundSwitch(const std::string& argument);
+
 // No argument, "/s" or "/S": anything else is refused.
 bool IsAcceptedArgument(const std::string& argument);
 

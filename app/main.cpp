@@ -1,11 +1,9 @@
 #include "MainF/MainForm.h"
 #include "app/CommandLine.h"
+#include "app/ProgramStart.h"
 #include "app/Toolkit.h"
-#include "change/FIS.h"
-#include "change/StartUp.h"
 #include "desktop/Desktop.h"
 #include "desktop/PhaseTiming.h"
-#include "desktop/UserFolders.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
 
@@ -13,28 +11,6 @@
 #include <iostream>
 
 using namespace tessaly;
-
-namespace {
-
-// The start before any window: the settings, and for /s the background run, which starts the
-// toolkit only when it has something to show.
-StartOutcome StartWithoutWindow(bool background, Toolkit& toolkit, Desktop& desktop) {
-    try {
-        return RunStart(background, SettingsPathIn(CurrentDirectory()), desktop,
-                        StartHooksShowingBoxes(
-                            [&toolkit]() -> TApplication& { return toolkit.Start(); },
-                            [&desktop, &toolkit](const std::string& path) {
-                                MakeWallpaper(path, desktop, [&toolkit] { toolkit.Start(); });
-                            }));
-    } catch (...) {
-        // The current folder cannot be read: the window reports it when it asks again.
-        StartOutcome outcome;
-        outcome.minimized = background;
-        return outcome;
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     MarkPhase("program loaded");
@@ -61,7 +37,10 @@ int main(int argc, char** argv) {
     const bool background = IsBackgroundSwitch(argument);
     if (!background)
         toolkit.Start(); // the window opens in any case
-    const StartOutcome start = StartWithoutWindow(background, toolkit, *desktop);
+    // The start runs before any window; the toolkit starts only when it has something to show.
+    const ChangeHooks hooks =
+        HooksShowingBoxes([&toolkit]() -> TApplication& { return toolkit.Start(); }, *desktop);
+    const StartOutcome start = StartInCurrentFolder(background, hooks, *desktop);
     // A background run that has finished has nothing to show. One whose wallpaper the desktop
     // refused fails, so that whatever started it can tell; a later start tries again.
     if (start.done) {

@@ -4,13 +4,13 @@
 #include "desktop/Desktop.h"
 #include "desktop/PhaseTiming.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSchema.h"
 
 namespace tessaly {
 
 BackgroundChange::BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop,
-                                   Hooks hooks)
-    : settingsPath_(std::move(settingsPath)), list_(list), desktop_(desktop),
-      hooks_(std::move(hooks)) {}
+                                   const ChangeHooks& hooks)
+    : settingsPath_(std::move(settingsPath)), list_(list), desktop_(desktop), hooks_(hooks) {}
 
 bool BackgroundChange::Run(const std::string& noImagesText) {
     TIniFile settings(settingsPath_);
@@ -26,15 +26,13 @@ bool BackgroundChange::Run(const std::string& noImagesText) {
     }
     // Today's date anew: the stamp is the date at the moment of writing.
     MarkPhase("wallpaper changed and list written");
-    settings.WriteString("Date Last Change", "0", DateText(desktop_.Today()));
+    WriteDateStamp(settings, DateText(desktop_.Today()));
     MarkPhase("date written");
     return true;
 }
 
 bool BackgroundChange::ChangeWallpaper(TIniFile& settings) {
-    WallpaperSelection selection(list_, settings, {hooks_.apply, hooks_.showError, [this] {
-                                                       return desktop_.PerformanceCounter();
-                                                   }});
+    WallpaperSelection selection(list_, settings, hooks_);
     return selection.ChangeWallpaper();
 }
 

@@ -6,7 +6,6 @@
 #include "change/WallpaperSelection.h"
 #include "settings/PackedStrings.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,18 +33,10 @@ private:
 
 class BackgroundChange {
 public:
-    struct Hooks {
-        // Renders the picture at a path to the screen, writes the wallpaper bitmap and sets it
-        // as the desktop wallpaper (see WallpaperSelection::Hooks::apply).
-        std::function<void(const std::string& path)> apply;
-        // Modal message boxes that return when the user has closed them.
-        std::function<void(const std::string& text)> showError;
-        std::function<void(const std::string& text)> showInformation;
-    };
-
-    // `list` is the wallpaper list the run works on and shortens; `desktop` gives the date and
-    // the clock.
-    BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop, Hooks hooks);
+    // `list` is the wallpaper list the run works on and shortens; `desktop` gives the date;
+    // `hooks` (which must outlive the run) apply the pictures and show what the run shows.
+    BackgroundChange(std::string settingsPath, WallpaperList& list, Desktop& desktop,
+                     const ChangeHooks& hooks);
 
     // The whole run. true: the program's work is done (nothing needed to change, or a picture
     // became the wallpaper and the date was stamped). false: the list is empty; the user has
@@ -60,7 +51,7 @@ private:
     std::string settingsPath_;
     WallpaperList& list_;
     Desktop& desktop_;
-    Hooks hooks_;
+    const ChangeHooks& hooks_;
 };
 
 } // namespace tessaly

@@ -1,29 +1,25 @@
 #include "change/ChangeRules.h"
 
-#include "settings/IniFile.h"
-
-#include <cstdio>
+#include "settings/SettingsSchema.h"
 
 namespace tessaly {
 
 std::string DateText(const LocalDate& date) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
-    return text;
+    return DateStampText(date.day, date.month, date.year);
 }
 
 bool AutomaticChangeOn(const TIniFile& settings) {
-    return settings.ReadInteger("Load", "Start", 0) == 0;
+    return AutomaticChangeOn(ReadAutomaticChange(settings));
 }
 
-// The settings are read in this order: the stamp, then "Run" compared with 1 on another day and,
-// unless that gave 1, read again and compared with 0; on the same day read once and compared
-// with 0.
+// The settings are read in this order: the stamp, then the day rule checked for "once a day" on
+// another day and, unless that allowed the change, read again and checked for "every start"; on
+// the same day read once and checked for "every start".
 bool DayRuleAllowsChange(const TIniFile& settings, const std::string& today) {
-    const std::string stamp = settings.ReadString("Date Last Change", "0", "00.00.0000");
-    if (stamp != today && settings.ReadInteger("RunTime", "Run", 0) == 1)
+    const std::string stamp = ReadDateStamp(settings);
+    if (stamp != today && DayRuleOf(ReadDayRule(settings)) == DayRule::OnceADay)
         return true;
-    return settings.ReadInteger("RunTime", "Run", 0) == 0;
+    return DayRuleOf(ReadDayRule(settings)) == DayRule::EveryStart;
 }
 
 } // namespace tessaly

@@ -9,14 +9,14 @@ class TIniFile;
 
 namespace tessaly {
 
-// "dd.mm.yyyy" with leading zeros and literal dots: 09.03.2006.
+// The date stamp of a calendar date (see DateStampText).
 std::string DateText(const LocalDate& date);
 
-// "Load"/"Start" = 0 turns the automatic change on; any other value turns it off.
+// Whether the stored option turns the automatic change on.
 bool AutomaticChangeOn(const TIniFile& settings);
 
-// The day rule: "RunTime"/"Run" = 0 changes at every start, 1 at most once per calendar day
-// (the stamp in "Date Last Change"/"0" differs from today's date text), anything else never.
+// The day rule: a change at every start, at most once per calendar day (when the date stamp
+// differs from `today`, the stamp of today's date), or never.
 bool DayRuleAllowsChange(const TIniFile& settings, const std::string& today);
 
 } // namespace tessaly

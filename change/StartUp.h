@@ -1,36 +1,28 @@
 #pragma once
-// The start of the program as far as it goes without a window: the command line's switch, the
-// settings file made on the first start, and what the main window takes from the settings.
+// What a start reads from the settings file, the background run on what it read, and what the
+// main window takes from the start.
 
 #include "change/BackgroundChange.h"
+#include "change/ChangeHooks.h"
 #include "settings/PackedStrings.h"
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace tessaly {
 
 class Desktop;
 
-// "/s" or "/S", exactly: the background run is asked for.
-bool IsBackgroundSwitch(const std::string& argument);
-
-// The settings file of a working folder: the folder followed by "/ozri.ini", joined as plain
-// text.
-std::string SettingsPathIn(const std::string& workDir);
-
 // What a start reads from the settings file.
 struct StartSettings {
     bool firstStart = false; // there was no settings file: it has been made, the window opens
-    bool english = false;    // "system"/"Language" is 1
-    std::string folder;      // "system"/"path": the folder the browsing controls open
-    PackedStrings list;      // the wallpaper list: "File Path"'s lines, key names stripped
+    bool english = false;    // the English texts are chosen
+    std::string folder;      // the folder the browsing controls open
+    PackedStrings list;      // the wallpaper list
 };
 
-// On the first start (nothing at all at `settingsPath`) makes the settings file with the date
-// stamp "00.00.0000"; then reads the language, the folder and every line of the list. Failures
-// to make the file pass out; a settings file that is there but cannot be read throws
+// On the first start (nothing at all at `settingsPath`) makes the settings file with the empty
+// date stamp; then reads the language, the folder and every entry of the list. Failures to
+// make the file pass out; a settings file that is there but cannot be read throws
 // ESettingsUnreadable with the reason.
 StartSettings ReadStartSettings(const std::string& settingsPath);
 
@@ -47,19 +39,10 @@ struct StartOutcome {
     bool settingsReadable = true;
 };
 
-struct StartHooks {
-    BackgroundChange::Hooks run; // what the background run does and shows
-    // Shows the default error report for the failure being handled (inside a catch block).
-    std::function<void()> reportFailure;
-};
-
-// The start: reads the settings file of `settingsPath` (making it on the first start) and, for
-// a background start, runs the background run. A failure on the way is reported through the
-// hooks and ends the start where it stood: the window then opens minimized, with what was read,
-// or in the normal state when the settings file could not be read at all.
-// A desktop that refuses the wallpaper ends the run as done and refused, without a report: the
-// desktop's backend has said why on stderr, and neither the last path nor the date is written.
-StartOutcome RunStart(bool backgroundSwitch, const std::string& settingsPath, Desktop& desktop,
-                      const StartHooks& hooks);
+// The background run on the list the start read (`outcome.settings`): sets `done` and
+// `minimized` as it ends. The list is left as the run leaves it, also when the run fails; its
+// failures pass out.
+void RunInBackground(StartOutcome& outcome, const std::string& settingsPath, Desktop& desktop,
+                     const ChangeHooks& hooks);
 
 } // namespace tessaly

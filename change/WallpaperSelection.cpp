@@ -2,12 +2,14 @@
 
 #include "errors/Exception.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSchema.h"
 #include "texts/Texts.h"
 
 namespace tessaly {
 
-WallpaperSelection::WallpaperSelection(WallpaperList& list, TIniFile& settings, Hooks hooks)
-    : list_(list), settings_(settings), hooks_(std::move(hooks)) {}
+WallpaperSelection::WallpaperSelection(WallpaperList& list, TIniFile& settings,
+                                       const ChangeHooks& hooks)
+    : list_(list), settings_(settings), hooks_(hooks) {}
 
 int WallpaperSelection::SequentialPick(const WallpaperList& list, const std::string& lastUsed) {
     const int count = list.Count();
@@ -36,7 +38,7 @@ bool WallpaperSelection::EveryEntryEquals(const std::string& path) const {
 int WallpaperSelection::Pick(const std::string& lastUsed) {
     const int count = list_.Count();
     for (;;) {
-        const bool sequential = settings_.ReadInteger("Set of Change", "Change", 0) != 0;
+        const bool sequential = SequentialOrder(ReadOrder(settings_));
         int n = sequential ? SequentialPick(list_, lastUsed) : RandomPick(hooks_.clock(), count);
         if (list_.At(n) != lastUsed)
             return n;
@@ -55,7 +57,7 @@ void WallpaperSelection::Remove(int index) {
 }
 
 bool WallpaperSelection::ChangeWallpaper() {
-    const std::string lastUsed = settings_.ReadString("Last File Path", "0", "");
+    const std::string lastUsed = ReadLastPicture(settings_);
     // A single entry equal to the last-used path needs no change; a list made only of copies of
     // it (a hand-edited file) is the same case.
     if (list_.Count() == 0 || EveryEntryEquals(lastUsed))
@@ -73,7 +75,7 @@ bool WallpaperSelection::ChangeWallpaper() {
         Remove(n);
         return true;
     }
-    settings_.WriteString("Last File Path", "0", path);
+    WriteLastPicture(settings_, path);
     return false;
 }
 

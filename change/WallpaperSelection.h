@@ -2,8 +2,9 @@
 // Choosing the next wallpaper of the list: never the one used last, at random or in sequence;
 // entries whose files cannot be opened or are no usable pictures are dropped on the way.
 
+#include "change/ChangeHooks.h"
+
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class TIniFile;
@@ -21,17 +22,9 @@ public:
 
 class WallpaperSelection {
 public:
-    struct Hooks {
-        // Renders the picture at a path to the screen, writes the wallpaper bitmap and sets it
-        // as the desktop wallpaper. Throws EFOpenError, EInvalidGraphic or other failures.
-        std::function<void(const std::string& path)> apply;
-        // Shows a modal error message and returns when the user has closed it.
-        std::function<void(const std::string& text)> showError;
-        // The clock that seeds each random pick (low 32 bits).
-        std::function<std::uint32_t()> clock;
-    };
-
-    WallpaperSelection(WallpaperList& list, TIniFile& settings, Hooks hooks);
+    // The selection applies pictures, shows errors and reads the clock through `hooks`, which
+    // must outlive it.
+    WallpaperSelection(WallpaperList& list, TIniFile& settings, const ChangeHooks& hooks);
 
     // One step of the background change. true: the chosen entry was unusable and has been
     // removed from the list and from the settings file; call again while the list is not
@@ -53,7 +46,7 @@ private:
 
     WallpaperList& list_;
     TIniFile& settings_;
-    Hooks hooks_;
+    const ChangeHooks& hooks_;
 };
 
 } // namespace tessaly

@@ -15,8 +15,8 @@ namespace tessaly {
 
 // What the entry should say, from the stored options and where the program runs.
 struct LoginEntryFacts {
-    bool automaticChange = false; // "Load"/"Start" reads 0
-    std::size_t listEntries = 0;  // keys of section "File Path"
+    bool automaticChange = false; // the settings turn the automatic change on
+    std::size_t listEntries = 0;  // entries of the stored wallpaper list
     std::string programPath;      // this program, absolute
     std::string workDir;          // the folder that holds ozri.ini
     // A desktop entry holds UTF-8 only (launchers refuse any other Path=), so a working folder

@@ -4,6 +4,7 @@
 #include "files/ReplacementFile.h"
 #include "settings/ProfileDocument.h"
 #include "settings/ProfileFile.h"
+#include "settings/SettingsSchema.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,8 +18,6 @@ namespace {
 
 // A value is read through a buffer of 2,048 characters, one of them the terminating NUL.
 constexpr std::size_t ValueBufferSize = 2048;
-
-const char* const ListSection = "File Path";
 
 // A section or key name as the profile functions take it: spaces (only spaces) at both ends
 // dropped.
@@ -133,11 +132,11 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 void TIniFile::DeleteListEntry(const std::string& path) {
     Modify([&](ProfileDocument& document) {
         std::optional<std::string> found;
-        document.VisitKeys(ListSection, [&](std::string_view name, std::string_view value) {
+        document.VisitKeys(kListSection, [&](std::string_view name, std::string_view value) {
             if (value.substr(0, ValueBufferSize - 1) == path)
                 found = std::string(name);
             return !found;
         });
-        return found && document.DeleteKey(ListSection, *found);
+        return found && document.DeleteKey(kListSection, *found);
     });
 }

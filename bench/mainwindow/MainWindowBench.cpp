@@ -14,6 +14,7 @@
 // Everything is made in a temporary folder that is removed at the end.
 
 #include "MainF/MainForm.h"
+#include "app/ProgramStart.h"
 #include "bench/BenchSupport.h"
 #include "desktop/Desktop.h"
 #include "toolkit/Application.h"
@@ -86,8 +87,11 @@ int main(int argc, char** argv) {
         << bench::SettingsText(picture.absolutePath().toStdString(), entries);
     std::filesystem::current_path(work);
 
+    // Started as the program starts its window.
     QuietDesktop desktop;
-    TMainForm form("", desktop);
+    const ChangeHooks hooks =
+        HooksShowingBoxes([]() -> TApplication& { return Application(); }, desktop);
+    TMainForm form(StartInCurrentFolder(false, hooks, desktop), desktop);
     form.ShowByState();
     if (!QTest::qWaitForWindowExposed(&form)) {
         std::fprintf(stderr, "the window did not show\n");

@@ -6,6 +6,7 @@
 #include "settings/IniFile.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/WidgetTest.h"
 
 #include <QFile>
@@ -106,7 +107,6 @@ class BackgroundRun : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        Application().ClearTerminated();
         desktop.systemDirectory = work / "data";
         std::filesystem::create_directory(desktop.systemDirectory);
         desktop.today = {15, 12, 2026};
@@ -116,10 +116,10 @@ protected:
         work.Write("notes.txt", "not a picture");
     }
 
-    // Starts the program's main window as a start with /S does, on `settings`.
-    std::unique_ptr<TMainForm> StartInBackground(const std::string& settings) {
+    // Starts the program as a start with /S does, on `settings`.
+    StartedProgram StartInBackground(const std::string& settings) {
         work.Write("ozri.ini", settings);
-        return std::make_unique<TMainForm>("/S", desktop);
+        return StartProgram("/S", desktop);
     }
 
     std::string Settings() const { return ReadFileBytes(work / "ozri.ini"); }
@@ -138,12 +138,11 @@ TEST_F(BackgroundRun, RulesThatSayNoWriteNothingAndEndTheProgram) {
         "[RunTime]\nRun=2\n", "[RunTime]\nRun=-1\n",
     };
     for (const char* rules : cases) {
-        Application().ClearTerminated();
         const std::string settings =
             std::string(rules) + "[File Path]\n0=" + (work / "green.bmp") + "\n";
-        auto form = StartInBackground(settings);
-        EXPECT_TRUE(Application().Terminated()) << rules;
-        EXPECT_EQ(form->WindowState(), wsMinimized);
+        const StartedProgram started = StartInBackground(settings);
+        EXPECT_TRUE(started.start.done) << rules;
+        EXPECT_EQ(started.window, nullptr) << rules;
         EXPECT_EQ(Settings(), settings) << rules;
         EXPECT_TRUE(desktop.wallpapers.empty()) << rules;
         EXPECT_TRUE(boxes.shown.empty()) << rules;
@@ -158,11 +157,11 @@ TEST_F(BackgroundRun, AppliesThePictureAndStampsTheDate) {
         "[RunTime]\nRun=1\n",                                   // once a day, never stamped
     };
     for (const char* rules : cases) {
-        Application().ClearTerminated();
         desktop.wallpapers.clear();
-        auto form =
+        const StartedProgram started =
             StartInBackground(std::string(rules) + "[File Path]\n0=" + (work / "green.bmp") + "\n");
-        EXPECT_TRUE(Application().Terminated()) << rules;
+        EXPECT_TRUE(started.start.done) << rules;
+        EXPECT_EQ(started.window, nullptr) << rules;
         EXPECT_EQ(Read("Date Last Change", "0"), "15.12.2026") << rules;
         EXPECT_EQ(Read("Last File Path", "0"), work / "green.bmp") << rules;
         const std::string bitmap = desktop.systemDirectory + "/ozri.bmp";
@@ -176,24 +175,27 @@ TEST_F(BackgroundRun, AppliesThePictureAndStampsTheDate) {
 
 TEST_F(BackgroundRun, SingleEntryThatIsTheLastUsedPathOnlyStampsTheDate) {
     const std::string path = work / "green.bmp";
-    StartInBackground("[File Path]\n0=" + path + "\n[Last File Path]\n0=" + path + "\n");
+    const StartedProgram started =
+        StartInBackground("[File Path]\n0=" + path + "\n[Last File Path]\n0=" + path + "\n");
     EXPECT_TRUE(desktop.wallpapers.empty());
     EXPECT_EQ(Read("Date Last Change", "0"), "15.12.2026");
-    EXPECT_TRUE(Application().Terminated());
+    EXPECT_TRUE(started.start.done);
+    EXPECT_EQ(started.window, nullptr);
 }
 
 TEST_F(BackgroundRun, EmptyListTellsTheUserAndOpensTheWindow) {
     for (const char* language : {"0", "1"}) {
         boxes.shown.clear();
         const std::string settings = std::string("[system]\nLanguage=") + language + "\n";
-        auto form = StartInBackground(settings);
+        const StartedProgram started = StartInBackground(settings);
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].kind, MessageKind::Information);
         EXPECT_EQ(boxes.shown[0].text, *language == '1'
                                            ? "You must choose image files !!!"
                                            : "Для загрузки обоев следует выбрать фаилы !!!");
-        EXPECT_EQ(form->WindowState(), wsNormal);
-        EXPECT_FALSE(Application().Terminated());
+        EXPECT_FALSE(started.start.done);
+        ASSERT_NE(started.window, nullptr);
+        EXPECT_EQ(started.window->WindowState(), wsNormal);
         EXPECT_EQ(Settings(), settings);
     }
 }
@@ -229,15 +231,16 @@ TEST_F(BackgroundRun, UnusableEntriesAreDroppedThenTheWindowOpens) {
 TEST_F(BackgroundRun, AnUnexpectedFailureIsReportedAndLeavesTheWindowMinimized) {
     desktop.systemDirectory = work / "notes.txt"; // a file where the data folder should be
     const std::string settings = "[File Path]\n0=" + (work / "green.bmp") + "\n";
-    auto form = StartInBackground(settings);
+    const StartedProgram started = StartInBackground(settings);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, MessageKind::ErrorReport);
     EXPECT_EQ(boxes.shown[0].text.rfind(
                   "Cannot create file \"" + (work / "notes.txt") + "/ozri.bmp\". ", 0),
               0u)
         << boxes.shown[0].text;
-    EXPECT_EQ(form->WindowState(), wsMinimized);
-    EXPECT_FALSE(Application().Terminated());
+    EXPECT_FALSE(started.start.done);
+    ASSERT_NE(started.window, nullptr);
+    EXPECT_EQ(started.window->WindowState(), wsMinimized);
     EXPECT_EQ(Settings(), settings);
     EXPECT_EQ(ScreenCursor(), crDefault);
 }
@@ -266,7 +269,7 @@ TEST_F(BackgroundRun, ADataFolderThatCannotBeMadeIsReportedAndNothingIsWritten) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         boxes.shown.clear();
-        TMainForm form("/S", *c.desktop);
+        const StartedProgram started = StartProgram("/S", *c.desktop);
         if (!rootHadABitmap && std::filesystem::exists("/ozri.bmp")) {
             std::filesystem::remove("/ozri.bmp"); // ours: it was not there before
             ADD_FAILURE() << "/ozri.bmp written";

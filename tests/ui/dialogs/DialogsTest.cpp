@@ -9,6 +9,7 @@
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
 #include "tests/support/Modal.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
@@ -207,7 +208,8 @@ TEST_F(DialogsTest, RefusedWriteIsReportedAndTheDialogStillCloses) {
 // The main window opens the dialog on its settings file and keeps the language of its start.
 TEST_F(DialogsTest, MainWindowKeepsItsLanguageAfterTheOptions) {
     work.Write("ozri.ini", "[system]\nLanguage=0\n");
-    TMainForm form("", desktop);
+    const auto window = StartMainWindow("", desktop);
+    TMainForm& form = *window;
     form.ShowByState();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     bool shown = false;
@@ -331,7 +333,8 @@ TEST_F(FullScreenTest, MissingPictureIsReportedAndTheViewerStillOpens) {
 // The preview opens the viewer only while it shows a picture.
 TEST_F(FullScreenTest, PreviewClickOpensTheViewerOnlyWithAPicture) {
     desktop.bitsPerPixel = 8; // the preview and the viewer draw for the desktop's depth
-    TMainForm form("", desktop);
+    const auto window = StartMainWindow("", desktop);
+    TMainForm& form = *window;
     EXPECT_EQ(form.Image->DisplayBitsPerPixel(), 8);
     form.ShowByState();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -9,6 +9,7 @@
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
 #include "tests/support/Modal.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/WidgetTest.h"
 
 #include <QRadioButton>
@@ -70,7 +71,8 @@ TEST_F(LoginEntryWindowTest, MainWindowCloseFollowsTheList) {
 
     FakeDesktop desktop;
     {
-        TMainForm form("", desktop);
+        const auto window = StartMainWindow("", desktop);
+        TMainForm& form = *window;
         form.ShowByState();
         form.FL->Add(work / "pictures/sea.jpg");
         form.close();
@@ -78,7 +80,8 @@ TEST_F(LoginEntryWindowTest, MainWindowCloseFollowsTheList) {
     ExpectEntryForTheWorkingFolder();
     std::filesystem::current_path(work.Path()); // the folder list moved it
     {
-        TMainForm form("", desktop);
+        const auto window = StartMainWindow("", desktop);
+        TMainForm& form = *window;
         form.ShowByState();
         ASSERT_EQ(form.FL->Count(), 1);
         form.FL->Delete(0);
@@ -121,7 +124,8 @@ TEST_F(LoginEntryWindowTest, MainWindowCloseInFoldersNamedInBytes) {
         std::ofstream("ozri.ini", std::ios::binary) << "[Load]\nStart=0\n";
         FakeDesktop desktop;
         {
-            TMainForm form("", desktop);
+            const auto window = StartMainWindow("", desktop);
+            TMainForm& form = *window;
             form.ShowByState();
             form.FL->Add(work / name + "/sea.jpg");
             form.close();

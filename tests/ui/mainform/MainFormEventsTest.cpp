@@ -6,6 +6,7 @@
 #include "settings/IniFile.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
@@ -82,7 +83,7 @@ protected:
         work.Write("ozri.ini", text);
         // The working folder, where a window opened before may have left another folder.
         std::filesystem::current_path(work.Path());
-        form = std::make_unique<TMainForm>("", desktop);
+        form = StartMainWindow("", desktop);
         form->ShowByState();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -1,5 +1,6 @@
 #include "MainF/MainForm.h"
 #include "tests/support/FakeDesktop.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/WidgetTest.h"
 
 #include <QTest>
@@ -15,7 +16,8 @@ protected:
 };
 
 TEST_F(MainFormLayoutTest, ControlsStandWhereTheLayoutPutsThem) {
-    TMainForm form("", desktop);
+    const auto window = StartMainWindow("", desktop);
+    TMainForm& form = *window;
     const struct {
         const char* name;
         QWidget* control;
@@ -51,7 +53,8 @@ TEST_F(MainFormLayoutTest, ControlsStandWhereTheLayoutPutsThem) {
 }
 
 TEST_F(MainFormLayoutTest, TextsHintsAndSettingsOfTheLayout) {
-    TMainForm form("", desktop);
+    const auto window = StartMainWindow("", desktop);
+    TMainForm& form = *window;
     EXPECT_EQ(form.Caption(), "Tessaly 1.1");
     EXPECT_EQ(form.ADD->Caption(), "Добавить >>");
     EXPECT_EQ(form.DEL->Caption(), "Удалить");
@@ -86,7 +89,8 @@ TEST_F(MainFormLayoutTest, TextsHintsAndSettingsOfTheLayout) {
 }
 
 TEST_F(MainFormLayoutTest, SizeIsLockedAtTheLayoutsOuterSize) {
-    TMainForm form("", desktop);
+    const auto window = StartMainWindow("", desktop);
+    TMainForm& form = *window;
     EXPECT_EQ(FormWidth, 617);
     EXPECT_EQ(FormHeight, 391);
     form.ShowByState();
@@ -105,7 +109,8 @@ TEST_F(MainFormLayoutTest, SizeIsLockedAtTheLayoutsOuterSize) {
 }
 
 TEST_F(MainFormLayoutTest, ShownCentredOnTheScreen) {
-    TMainForm form("", desktop);
+    const auto window = StartMainWindow("", desktop);
+    TMainForm& form = *window;
     form.ShowByState();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
+#include "tests/support/StartedProgram.h"
 #include "tests/support/WidgetTest.h"
 #include "texts/Texts.h"
 
@@ -17,7 +18,7 @@ using Lines = std::vector<std::string>;
 class StartUpTest : public WidgetTest {
 protected:
     std::unique_ptr<TMainForm> Start(const std::string& argument) {
-        return std::make_unique<TMainForm>(argument, desktop);
+        return StartMainWindow(argument, desktop);
     }
 
     TemporaryWorkDir work;
@@ -108,7 +109,6 @@ TEST_P(LanguageTest, EnglishOnlyWhenTheSettingReadsExactlyOne) {
     EXPECT_EQ(form->Options->Caption(), expected.options);
     EXPECT_EQ(form->OK->Caption(), expected.ok);
     EXPECT_EQ(form->Image->Hint(), expected.imageHint);
-    EXPECT_EQ(NoImagesText, expected.noImages);
     // The same in both languages.
     EXPECT_EQ(form->Caption(), "Tessaly 1.1");
     EXPECT_EQ(form->ADD->Hint(), "Добавить в список");

@@ -1,5 +1,4 @@
 #include "app/CommandLine.h"
-#include "change/StartUp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // The start without any window, as a start with /S runs it before the toolkit: what it reads,
 // what it shows through its hooks, and where it leaves the list and the window's state.
 
-#include "change/StartUp.h"
+#include "app/Start.h"
 #include "errors/Exception.h"
+#include "settings/SettingsSchema.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
 
@@ -37,27 +38,30 @@ protected:
     // Runs the start; every hook records what it is asked. Pictures named in `missing` cannot
     // be opened; `failure` is thrown by the first picture applied.
     StartOutcome Run(bool background) {
-        StartHooks hooks{
-            {[this](const std::string& path) {
-                 if (path.find("missing") != std::string::npos)
-                     throw EFOpenError(path, "No such file or directory");
-                 if (!failure.empty())
-                     throw std::runtime_error(failure);
-                 if (refuse)
-                     throw EWallpaperRefused(path);
-                 applied.push_back(path);
-             },
-             [this](const std::string& text) { shown.push_back("error: " + text); },
-             [this](const std::string& text) { shown.push_back("information: " + text); }},
-            [this] {
-                try {
-                    throw;
-                } catch (const Exception& e) {
-                    shown.push_back("report: " + e.Message());
-                } catch (...) {
-                    shown.push_back("report");
-                }
-            }};
+        ChangeHooks hooks;
+        hooks.apply = [this](const std::string& path) {
+            if (path.find("missing") != std::string::npos)
+                throw EFOpenError(path, "No such file or directory");
+            if (!failure.empty())
+                throw std::runtime_error(failure);
+            if (refuse)
+                throw EWallpaperRefused(path);
+            applied.push_back(path);
+        };
+        hooks.showError = [this](const std::string& text) { shown.push_back("error: " + text); };
+        hooks.showInformation = [this](const std::string& text) {
+            shown.push_back("information: " + text);
+        };
+        hooks.reportFailure = [this] {
+            try {
+                throw;
+            } catch (const Exception& e) {
+                shown.push_back("report: " + e.Message());
+            } catch (...) {
+                shown.push_back("report");
+            }
+        };
+        hooks.clock = [this] { return desktop.PerformanceCounter(); };
         return RunStart(background, settingsPath, desktop, hooks);
     }
 

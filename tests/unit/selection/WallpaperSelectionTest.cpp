@@ -52,23 +52,26 @@ protected:
 
     bool Change() {
         TIniFile ini(path);
-        WallpaperSelection selection(list, ini, hooks());
+        const ChangeHooks recording = hooks();
+        WallpaperSelection selection(list, ini, recording);
         return selection.ChangeWallpaper();
     }
 
-    WallpaperSelection::Hooks hooks() {
-        return {[this](const std::string& p) {
-                    attempts.push_back(p);
-                    if (failures.count(p))
-                        failures[p]();
-                },
-                [this](const std::string& text) { messages.push_back(text); },
-                [this] {
-                    const std::uint32_t s = seeds.empty() ? 0 : seeds.front();
-                    if (!seeds.empty())
-                        seeds.pop_front();
-                    return s;
-                }};
+    ChangeHooks hooks() {
+        ChangeHooks recording;
+        recording.apply = [this](const std::string& p) {
+            attempts.push_back(p);
+            if (failures.count(p))
+                failures[p]();
+        };
+        recording.showError = [this](const std::string& text) { messages.push_back(text); };
+        recording.clock = [this] {
+            const std::uint32_t s = seeds.empty() ? 0 : seeds.front();
+            if (!seeds.empty())
+                seeds.pop_front();
+            return s;
+        };
+        return recording;
     }
 
     std::string LastUsed() const { return TIniFile(path).ReadString("Last File Path", "0", ""); }
