@@ -56,6 +56,13 @@ std::unique_ptr<TGraphic> tessaly::NewGraphicFor(const std::string& path) {
     throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
 }
 
+std::string tessaly::PictureFileMask() {
+    std::string mask;
+    for (const Registered& registered : kKinds)
+        mask += (mask.empty() ? "*." : ";*.") + std::string(registered.extension);
+    return mask;
+}
+
 std::vector<std::string> tessaly::PictureExtensions() {
     std::vector<std::string> extensions;
     for (const Registered& registered : kKinds)

@@ -54,5 +54,7 @@ std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path);
 
 // Every extension NewGraphicFor knows, in lower case, JPEG's first.
 std::vector<std::string> PictureExtensions();
+// The file masks of those extensions, as a file list takes them: "*.jpg;*.jpeg;...".
+std::string PictureFileMask();
 
 } // namespace tessaly

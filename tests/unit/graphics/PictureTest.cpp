@@ -48,8 +48,8 @@ TEST(Picture, UnknownExtensionsAreInvalidGraphics) {
         const char* message;
     };
     const Case cases[] = {
-        {"/a/b.png", "Unknown picture file extension (.png)"},
-        {"/a/b.Gif", "Unknown picture file extension (.Gif)"},
+        {"/a/b.txt", "Unknown picture file extension (.txt)"},
+        {"/a/b.Psd", "Unknown picture file extension (.Psd)"},
         {"/a.bmp/readme", "Unknown picture file extension (.)"},
         {"/a/b.bmp.", "Unknown picture file extension (.)"},
     };
