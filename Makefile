@@ -21,11 +21,12 @@ run: build
 	@scripts/install-deps.sh run
 	@scripts/run.sh $(BUILD)
 
-# Formatting, the programs the tests start, every test, then every test again built with the
-# address and undefined-behaviour sanitizers.
+# Formatting, the includes across the layers, the programs the tests start, every test, then
+# every test again built with the address and undefined-behaviour sanitizers.
 test: build
 	@scripts/install-deps.sh test
 	@scripts/check-format.sh
+	@scripts/check-layers.sh
 	@scripts/check-test-tools.sh
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 	@$(MAKE) --no-print-directory test-asan

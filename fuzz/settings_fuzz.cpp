@@ -10,6 +10,7 @@
 #include "settings/IniFile.h"
 #include "settings/ProfileDocument.h"
 #include "settings/ProfileFile.h"
+#include "settings/SettingsSchema.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -59,7 +60,7 @@ std::string Truncated(const std::string& value) {
 // Section names to look at: those of the section lines, found by a plain scan that need not
 // follow every rule (a name that names no section reads as empty), and the wallpaper list's.
 std::vector<std::string> SectionNames(std::string_view text) {
-    std::vector<std::string> names{"File Path"};
+    std::vector<std::string> names{kListSection};
     std::size_t pos = 0;
     while (pos < text.size() && names.size() < 8) {
         std::size_t end = text.find_first_of("\r\n", pos);
@@ -175,10 +176,10 @@ void CheckRemoving(ProfileDocument& document, TIniFile& file, const std::string&
         for (const ProfileDocument::Entry& entry : document.Keys(section))
             values.push_back(entry.value);
         file.Update(
-            [&](ProfileDocument& edited) { edited.ReplaceSectionWithList("File Path", values); });
-        document.ReplaceSectionWithList("File Path", values);
+            [&](ProfileDocument& edited) { edited.ReplaceSectionWithList(kListSection, values); });
+        document.ReplaceSectionWithList(kListSection, values);
         std::vector<std::string> lines;
-        file.ReadSectionValues("File Path", lines);
+        file.ReadSectionValues(kListSection, lines);
         Check(lines.size() == values.size(), "the list has other entries");
         for (std::size_t i = 0; i < lines.size(); ++i)
             Check(lines[i] == std::to_string(i) + "=" + Truncated(OneLine(values[i])),

@@ -247,9 +247,8 @@ void TFileListBox::Update() {
 }
 
 void TFileListBox::EnsureItems() const {
-    // Listing fills the items the accessors read; it changes nothing they promise to keep.
     if (!listed_)
-        const_cast<TFileListBox*>(this)->ListFiles();
+        ListFiles();
 }
 
 void TFileListBox::showEvent(QShowEvent* e) {
@@ -257,9 +256,9 @@ void TFileListBox::showEvent(QShowEvent* e) {
     EnsureItems();
 }
 
-void TFileListBox::ListFiles() {
+void TFileListBox::ListFiles() const {
     listed_ = true;
-    SetItems(ListFolder(directory_, [&](const std::filesystem::directory_entry& entry) {
+    FillItems(ListFolder(directory_, [&](const std::filesystem::directory_entry& entry) {
         std::error_code error;
         return entry.is_regular_file(error) &&
                MatchesAnyMask(entry.path().filename().native(), mask_);

@@ -126,9 +126,12 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void ListFiles();
+    // Lists the folder's files that match the mask: the items the accessors read.
+    void ListFiles() const;
 
     std::string directory_;
     std::string mask_ = "*.*";
-    bool listed_ = false;
+    // Whether the items show the folder; the list fills itself on first use, from the const
+    // accessors too.
+    mutable bool listed_ = false;
 };

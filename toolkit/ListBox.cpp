@@ -151,6 +151,10 @@ void TListBox::SetItems(const std::vector<std::string>& items) {
     items_->Reset(items);
 }
 
+void TListBox::FillItems(const std::vector<std::string>& items) const {
+    items_->Reset(items);
+}
+
 void TListBox::SetItem(int index, const std::string& text) {
     EnsureItems();
     if (items_->Holds(index))

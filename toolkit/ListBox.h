@@ -62,8 +62,11 @@ public:
 
 protected:
     // Called before the items are used; a list whose items come from elsewhere fills itself
-    // here.
+    // here, with FillItems.
     virtual void EnsureItems() const {}
+    // Sets the items of a list that fills itself when they are first used. Const, as
+    // EnsureItems is: the items are what the list would have held had it been filled at once.
+    void FillItems(const std::vector<std::string>& items) const;
 
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint32_t kSignature = 0x464D4520; // " EMF"
 constexpr std::size_t kMinHeaderSize = 88;
 constexpr std::size_t kMaxHandles = 65536;
-constexpr std::uint32_t kStockObject = 0x80000000;
 
 enum : std::uint32_t {
     kHeader = 1,
@@ -98,6 +97,86 @@ enum : std::uint32_t {
     kCreateDibPatternBrushPt = 94,
     kExtCreatePen = 95,
     kAlphaBlend = 114,
+};
+
+// An object index with this bit set names a stock object.
+constexpr std::uint32_t kStockObjectFlag = 0x80000000;
+
+// The stock objects, by the names the format gives them; 9 names none.
+enum StockObject : std::uint32_t {
+    kWhiteBrush = kStockObjectFlag | 0,
+    kLtGrayBrush = kStockObjectFlag | 1,
+    kGrayBrush = kStockObjectFlag | 2,
+    kDkGrayBrush = kStockObjectFlag | 3,
+    kBlackBrush = kStockObjectFlag | 4,
+    kNullBrush = kStockObjectFlag | 5,
+    kWhitePen = kStockObjectFlag | 6,
+    kBlackPen = kStockObjectFlag | 7,
+    kNullPen = kStockObjectFlag | 8,
+    kOemFixedFont = kStockObjectFlag | 10,
+    kAnsiFixedFont = kStockObjectFlag | 11,
+    kAnsiVarFont = kStockObjectFlag | 12,
+    kSystemFont = kStockObjectFlag | 13,
+    kDeviceDefaultFont = kStockObjectFlag | 14,
+    kDefaultPalette = kStockObjectFlag | 15,
+    kSystemFixedFont = kStockObjectFlag | 16,
+    kDefaultGuiFont = kStockObjectFlag | 17,
+    kDcBrush = kStockObjectFlag | 18,
+    kDcPen = kStockObjectFlag | 19,
+};
+
+// What selecting a stock object does to the state: one brush, pen or font replaced.
+template <int Grey> void SelectGreyBrush(DcState& s) {
+    s.brush = TBrush{};
+    s.brush.color = QColor(Grey, Grey, Grey);
+}
+void SelectNullBrush(DcState& s) {
+    s.brush = TBrush{};
+    s.brush.style = kBsNull;
+}
+template <Qt::GlobalColor Colour> void SelectSolidPen(DcState& s) {
+    s.pen = TPen{};
+    s.pen.color = Colour;
+}
+void SelectNullPen(DcState& s) {
+    s.pen = TPen{};
+    s.pen.style = kPsNull;
+}
+void SelectDefaultBrush(DcState& s) {
+    s.brush = TBrush{};
+}
+void SelectDefaultPen(DcState& s) {
+    s.pen = TPen{};
+}
+void SelectDefaultFont(DcState& s) {
+    s.font = TFont{};
+}
+
+struct StockRow {
+    std::uint32_t object;
+    void (*select)(DcState& s);
+};
+
+constexpr StockRow kStockObjects[] = {
+    {kWhiteBrush, SelectGreyBrush<255>},
+    {kLtGrayBrush, SelectGreyBrush<192>},
+    {kGrayBrush, SelectGreyBrush<128>},
+    {kDkGrayBrush, SelectGreyBrush<64>},
+    {kBlackBrush, SelectGreyBrush<0>},
+    {kNullBrush, SelectNullBrush},
+    {kWhitePen, SelectSolidPen<Qt::white>},
+    {kBlackPen, SelectSolidPen<Qt::black>},
+    {kNullPen, SelectNullPen},
+    {kOemFixedFont, SelectDefaultFont},
+    {kAnsiFixedFont, SelectDefaultFont},
+    {kAnsiVarFont, SelectDefaultFont},
+    {kSystemFont, SelectDefaultFont},
+    {kDeviceDefaultFont, SelectDefaultFont},
+    {kDefaultPalette, SelectDefaultFont}, // among the fonts, and taken as one of them
+    {kSystemFixedFont, SelectDefaultFont},
+    {kDefaultGuiFont, SelectDefaultFont},
+    {kDcBrush, SelectDefaultBrush},
+    {kDcPen, SelectDefaultPen},
 };
 
 QTransform ReadXform(MetafileReader& r) {
@@ -279,7 +358,9 @@ private:
     bool PaintRgn(MetafileReader& r);
 
     bool SelectObject(MetafileReader& r);
-    void SelectStock(std::uint32_t index);
+    // Selects the stock object `object` (kStockObjectFlag set); a number that names none
+    // changes nothing.
+    void SelectStock(std::uint32_t object);
     bool CreatePen(MetafileReader& r);
     bool ExtCreatePen(MetafileReader& r);
     bool CreateBrushIndirect(MetafileReader& r);
@@ -473,35 +554,17 @@ bool EmfPlayer::PaintRgn(MetafileReader& r) {
 
 bool EmfPlayer::SelectObject(MetafileReader& r) {
     std::uint32_t index = r.U32();
-    if (index & kStockObject)
-        SelectStock(index & ~kStockObject);
+    if (index & kStockObjectFlag)
+        SelectStock(index);
     else if (const MetafileObject* object = Objects().Get(index))
         SelectInto(Canvas(), *object);
     return true;
 }
 
-void EmfPlayer::SelectStock(std::uint32_t index) {
-    DcState& s = State();
-    static const int kGreys[] = {255, 192, 128, 64, 0};
-    if (index <= 4) {
-        s.brush = TBrush{};
-        s.brush.color = QColor(kGreys[index], kGreys[index], kGreys[index]);
-    } else if (index == 5) {
-        s.brush = TBrush{};
-        s.brush.style = kBsNull;
-    } else if (index == 6 || index == 7) {
-        s.pen = TPen{};
-        s.pen.color = index == 6 ? Qt::white : Qt::black;
-    } else if (index == 8) {
-        s.pen = TPen{};
-        s.pen.style = kPsNull;
-    } else if (index >= 10 && index <= 17) {
-        s.font = TFont{};
-    } else if (index == 18) {
-        s.brush = TBrush{};
-    } else if (index == 19) {
-        s.pen = TPen{};
-    }
+void EmfPlayer::SelectStock(std::uint32_t object) {
+    for (const StockRow& stock : kStockObjects)
+        if (stock.object == object)
+            return stock.select(State());
 }
 
 bool EmfPlayer::CreatePen(MetafileReader& r) {

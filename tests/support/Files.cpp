@@ -40,3 +40,15 @@ std::map<std::string, std::vector<std::string>> ReadIniSections(const std::strin
     }
     return sections;
 }
+
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section,
+                                        const std::string& key) {
+    const auto sections = ReadIniSections(path);
+    const auto lines = sections.find(section);
+    if (lines == sections.end())
+        return std::nullopt;
+    for (const std::string& line : lines->second)
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    return std::nullopt;
+}

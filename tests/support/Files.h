@@ -2,6 +2,7 @@
 // Files as a test reads them back: whole, as bytes, or as the lines of a settings file.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,8 @@ std::vector<std::string> ReadFileLines(const std::string& path);
 // A settings file's lines under their section headers ("" for the lines before the first
 // header), blank lines left out; a header without lines stands for an empty section.
 std::map<std::string, std::vector<std::string>> ReadIniSections(const std::string& path);
+
+// The value of `key` in `section` of a settings file, names matched as they are written: what
+// follows "key=" on the first such line of the section; none when there is none.
+std::optional<std::string> ReadIniValue(const std::string& path, const std::string& section,
+                                        const std::string& key);

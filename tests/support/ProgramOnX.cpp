@@ -2,6 +2,13 @@
 
 #include <QThread>
 
+#include <fstream>
+#include <map>
+
+std::string SettingsForAChangeTo(const std::string& picture) {
+    return "[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n";
+}
+
 ProgramOnX::ProgramOnX(int width, int height, int depth) : xvfb_(width, height, depth) {
     const QString work = work_.path();
     environment_ = QProcessEnvironment::systemEnvironment();
@@ -32,6 +39,19 @@ bool ProgramOnX::Start(const QStringList& arguments) {
     return program_.waitForStarted(5000);
 }
 
+void ProgramOnX::WriteSettings(const std::string& text) const {
+    std::ofstream(SettingsPath(), std::ios::binary) << text;
+}
+
+QString ProgramOnX::StartToMainWindow() {
+    if (!Start({}))
+        return {};
+    const QString window = WaitForMainWindow();
+    if (!window.isEmpty())
+        Xdotool({"windowfocus", "--sync", window});
+    return window;
+}
+
 QString ProgramOnX::Xdotool(const QStringList& arguments) const {
     QProcess tool;
     tool.setProcessEnvironment(environment_);
@@ -50,9 +70,25 @@ QString ProgramOnX::WaitForWindow(const QString& pattern, int seconds) const {
     return {};
 }
 
-void ProgramOnX::PressReturnIn(const QString& window) const {
+QString ProgramOnX::WaitForMainWindow() const {
+    return WaitForWindow("^Tessaly 1\\.1$");
+}
+
+QStringList ProgramOnX::VisibleWindows() const {
+    return Xdotool({"search", "--onlyvisible", "--pid", QString::number(program_.processId())})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+QRect ProgramOnX::Geometry(const QString& window) const {
+    std::map<QString, int> values;
+    for (const QString& line : Xdotool({"getwindowgeometry", "--shell", window}).split('\n'))
+        values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+void ProgramOnX::PressKeyIn(const QString& window, const QString& key) const {
     Xdotool({"windowfocus", "--sync", window});
-    Xdotool({"key", "--clearmodifiers", "Return"});
+    Xdotool({"key", "--clearmodifiers", key});
 }
 
 void ProgramOnX::ClickIn(const QString& window, int x, int y, int button) const {

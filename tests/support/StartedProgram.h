@@ -21,5 +21,4 @@ StartedProgram StartProgram(const std::string& argument, tessaly::Desktop& deskt
 
 // The main window of a start that must open it; a test fails when the start has ended the
 // program instead.
-std::unique_ptr<TMainForm> StartMainWindow(const std::string& argument,
-                                           tessaly::Desktop& desktop);
+std::unique_ptr<TMainForm> StartMainWindow(const std::string& argument, tessaly::Desktop& desktop);

@@ -6,6 +6,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/RootProperty.h"
+#include "tests/support/WindowAssertions.h"
 
 #include <QDate>
 #include <QImage>
@@ -19,7 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace tessaly;
@@ -118,24 +119,9 @@ protected:
         ASSERT_TRUE(SourcePicture().save(QString::fromStdString(picture), "BMP"));
     }
 
-    void WriteSettings(const std::string& text) {
-        std::ofstream(run.WorkDir() + "/ozri.ini", std::ios::binary) << text;
-    }
-
-    std::string Setting(const std::string& section, const std::string& key) {
-        // Parsed by hand: the program's own reader is not what is under test here.
-        const std::string text = ReadFileBytes(run.WorkDir() + "/ozri.ini");
-        std::istringstream lines(text);
-        std::string line, current;
-        while (std::getline(lines, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!line.empty() && line.front() == '[')
-                current = line.substr(1, line.size() - 2);
-            else if (current == section && line.rfind(key + "=", 0) == 0)
-                return line.substr(key.size() + 1);
-        }
-        return "<none>";
+    // Read by the tests' own reader: the program's is not what is under test here.
+    std::optional<std::string> Setting(const std::string& section, const std::string& key) {
+        return ReadIniValue(run.SettingsPath(), section, key);
     }
 
     // Starts the program with its phase marks on standard error.
@@ -149,10 +135,10 @@ protected:
         return run.Process().readAllStandardError().contains(" toolkit started\n");
     }
 
-    bool RunToTheEnd() {
+    ::testing::AssertionResult RunToTheEnd() {
         if (!StartTimed())
-            return false;
-        return run.Process().waitForFinished(30000) && run.Process().exitCode() == 0;
+            return ::testing::AssertionFailure() << "the program did not start";
+        return ProgramEnds(run, 30);
     }
 
     ProgramOnX run;
@@ -160,7 +146,7 @@ protected:
 };
 
 TEST_P(BackgroundChangeOnX, StretchesThePictureOntoTheServerRoot) {
-    WriteSettings("[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n");
+    run.WriteSettings(SettingsForAChangeTo(picture));
     ASSERT_TRUE(RunToTheEnd());
 
     // The wallpaper bitmap: the screen's size and depth, in the exact file layout.
@@ -213,7 +199,7 @@ TEST_P(BackgroundChangeOnX, StretchesThePictureOntoTheServerRoot) {
 // A run that has changed the wallpaper ends without ever mapping a window (no flash of the main
 // window, minimized or not), and without starting the widget toolkit at all.
 TEST_P(BackgroundChangeOnX, AFinishedRunMapsNoWindow) {
-    WriteSettings("[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n");
+    run.WriteSettings(SettingsForAChangeTo(picture));
     Display* watcher = XOpenDisplay(run.Server().Display().toLocal8Bit().constData());
     ASSERT_NE(watcher, nullptr);
     XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
@@ -233,14 +219,14 @@ TEST_P(BackgroundChangeOnX, AFinishedRunMapsNoWindow) {
 // The toolkit starts when the box must be shown, in the middle of the run, which then goes on.
 TEST_P(BackgroundChangeOnX, AMissingPictureIsReportedAndDropped) {
     const std::string missing = run.WorkDir() + "/gone.jpg";
-    WriteSettings("[Set of Change]\nChange=1\n[File Path]\n0=" + picture + "\n1=" + missing + "\n");
+    run.WriteSettings("[Set of Change]\nChange=1\n[File Path]\n0=" + picture + "\n1=" + missing +
+                      "\n");
     ASSERT_TRUE(StartTimed());
     const QString box = run.WaitForWindow("^Error$");
     ASSERT_FALSE(box.isEmpty()) << "no error box for the missing picture";
     run.PressReturnIn(box);
-    ASSERT_TRUE(run.Process().waitForFinished(30000));
-    EXPECT_EQ(run.Process().exitCode(), 0);
-    EXPECT_EQ(Setting("File Path", "1"), "<none>");
+    ASSERT_TRUE(ProgramEnds(run, 30));
+    EXPECT_EQ(Setting("File Path", "1"), std::nullopt);
     EXPECT_EQ(Setting("File Path", "0"), picture);
     EXPECT_EQ(Setting("Last File Path", "0"), picture);
     EXPECT_TRUE(StartedTheToolkit()) << "the box came from a toolkit started on demand";
@@ -254,14 +240,13 @@ class BackgroundFailureOnX : public BackgroundChangeOnX {
 protected:
     // Starts a change of the wallpaper to the picture and waits for the error report.
     void ExpectAReport() {
-        const std::string settings =
-            "[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n";
-        WriteSettings(settings);
+        const std::string settings = SettingsForAChangeTo(picture);
+        run.WriteSettings(settings);
         ASSERT_TRUE(run.Start({"/S"}));
         const QString box = run.WaitForWindow("^Tessaly 1\\.1$");
         EXPECT_FALSE(box.isEmpty()) << "no error report";
         EXPECT_EQ(run.Process().state(), QProcess::Running) << "the program died";
-        EXPECT_EQ(ReadFileBytes(run.WorkDir() + "/ozri.ini"), settings);
+        EXPECT_EQ(ReadFileBytes(run.SettingsPath()), settings);
         EXPECT_EQ(ServerRoot(run.Server().Display()).Property("_XROOTPMAP_ID"), 0u);
     }
 };

@@ -3,6 +3,7 @@
 // configuration folder. Qt's process class takes folder names as text, so the program is
 // started by hand here.
 
+#include "tests/support/ByteNames.h"
 #include "tests/support/Files.h"
 #include "tests/support/XvfbServer.h"
 
@@ -19,18 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ByteName {
-    const char* what;
-    std::string bytes;
-};
-
-void PrintTo(const ByteName& name, std::ostream* out) {
-    *out << name.what;
-}
-
-// "привет" in KOI8-R, and bytes that begin no UTF-8 character.
-const ByteName kNames[] = {{"Koi8r", "\xf0\xd2\xc9\xd7\xc5\xd4"}, {"NoUtf8", "pictures \xff\xfe"}};
 
 // Starts the program with `arguments` in `folder` with `environment`; its exit status, or -1
 // when it has not ended within `seconds` (it is killed then).
@@ -103,7 +92,7 @@ TEST_P(ByteNamedFolders, TheChangeAtLoginWritesItsFilesAndEnds) {
     EXPECT_EQ(bitmap.size(), 54u + 320u * 200u * 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ByteNamedFolders, ::testing::ValuesIn(kNames),
+INSTANTIATE_TEST_SUITE_P(Names, ByteNamedFolders, ::testing::ValuesIn(kByteNames),
                          [](const auto& row) { return std::string(row.param.what); });
 
 } // namespace

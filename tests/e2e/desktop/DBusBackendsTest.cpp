@@ -2,6 +2,7 @@
 #include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/XfceWallpaper.h"
 #include "tests/e2e/desktop/PrivateSessionBus.h"
+#include "tests/e2e/desktop/WallpaperFolders.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDBusConnection>
@@ -25,12 +26,9 @@ using namespace tessaly;
 
 namespace {
 
-const char* const kFolders[] = {
-    "plain",
-    "my 'wall' \"papers\" back\\slash",
-    "Ünïcødé Фото 写真",
-    "\"); d.writeConfig(\"Image\", \"evil\"); (\"",
-};
+// The last one would end the string in a desktop script that did not quote it.
+const std::vector<const char*> kFolders =
+    WallpaperFolders("\"); d.writeConfig(\"Image\", \"evil\"); (\"");
 
 std::string PathIn(const char* folder) {
     return (PrivateSessionBus::Home() + "/data/" + folder + "/ozri.bmp").toStdString();

@@ -1,6 +1,7 @@
 #include "desktop/wallpaper/ProgramWallpaper.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "tests/e2e/desktop/ProcessTree.h"
+#include "tests/e2e/desktop/WallpaperFolders.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDir>
@@ -25,14 +26,9 @@ using namespace tessaly;
 
 namespace {
 
-// Paths the desktops' programs must get exactly: blanks, quotes, a backslash, shell syntax and
-// letters beyond ASCII.
-const char* const kFolders[] = {
-    "plain",
-    "my 'wall' \"papers\" back\\slash",
-    "Ünïcødé Фото 写真",
-    "$(touch pwned) `id` $HOME ; rm -rf x, *",
-};
+// The last one would run commands in a shell that was handed the path.
+const std::vector<const char*> kFolders =
+    WallpaperFolders("$(touch pwned) `id` $HOME ; rm -rf x, *");
 
 // Sets environment variables for the life of the object and then puts them back.
 class ScopedEnvironment {

@@ -25,9 +25,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,10 +74,6 @@ QPoint SecondItem(const QRect& group) {
 // The about dialog's OK button.
 const QRect kAboutOk(48, 125, 75, 25);
 
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // The mean of each channel over the whole picture.
 struct Colour {
     double red = 0;
@@ -120,57 +113,34 @@ protected:
     }
 
     std::string Sunset() const { return pictures + "/a_sunset.jpg"; } // 64 x 48
-    std::string SettingsPath() const { return run.WorkDir() + "/ozri.ini"; }
     QString Xdotool(const QStringList& arguments) { return run.Xdotool(arguments); }
 
     // Starts the program without arguments and gives its main window the keyboard.
     void StartProgram() {
-        ASSERT_TRUE(run.Start({}));
-        window = run.WaitForWindow("^Tessaly 1\\.1$");
+        window = run.StartToMainWindow();
         ASSERT_FALSE(window.isEmpty()) << "no main window";
-        Xdotool({"windowfocus", "--sync", window});
     }
 
     // Leaves with the main window's exit button and waits for the program to end.
     void CloseWithExit() {
         Click(window, kExitButton.center());
-        ASSERT_TRUE(program.waitForFinished(10000)) << "the main window did not close";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        ASSERT_TRUE(ProgramEnds(run)) << "the main window did not close";
     }
 
     void Click(const QString& target, QPoint at, int button = 1) {
         run.ClickIn(target, at.x(), at.y(), button);
     }
-    // Gives `target` the keyboard, as a window manager would on a click on its frame, and
-    // presses `key` in it.
-    void PressKeyIn(const QString& target, const QString& key) {
-        Xdotool({"windowfocus", "--sync", target});
-        Xdotool({"key", "--clearmodifiers", key});
-    }
     // Off every window of the program, so that no hovered control is drawn hot in a picture.
     void MovePointerAway() { Xdotool({"mousemove", "0", "0"}); }
 
-    QStringList VisibleWindows() {
-        const QString found =
-            Xdotool({"search", "--onlyvisible", "--pid", QString::number(program.processId())});
-        return found.isEmpty() ? QStringList() : found.split('\n');
-    }
     QString FindWindow(const QString& pattern) {
         return Xdotool({"search", "--onlyvisible", "--name", pattern});
-    }
-    // The window's position on the screen and its size.
-    QRect Geometry(const QString& target) {
-        std::map<QString, int> values;
-        for (const QString& line : Xdotool({"getwindowgeometry", "--shell", target}).split('\n'))
-            values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
     }
 
     // Whether `target` is unmapped or destroyed within 10 seconds.
     ::testing::AssertionResult WaitGone(const QString& target) {
         for (int i = 0; i < 100; ++i) {
-            if (!VisibleWindows().contains(target))
+            if (!run.VisibleWindows().contains(target))
                 return ::testing::AssertionSuccess();
             QThread::msleep(100);
         }
@@ -180,7 +150,7 @@ protected:
     // key takes it a few milliseconds.
     ::testing::AssertionResult StaysOpen(const QString& target) {
         for (int i = 0; i < 10; ++i) {
-            if (!VisibleWindows().contains(target))
+            if (!run.VisibleWindows().contains(target))
                 return ::testing::AssertionFailure()
                        << "window " << target.toStdString() << " closed";
             QThread::msleep(100);
@@ -193,24 +163,9 @@ protected:
     }
 
     // The program's window, other than the main window, that covers the whole screen from its
-    // top-left corner, waited for up to 10 seconds; empty when none comes.
+    // top-left corner, waited for up to 10 seconds; empty, and a failure, when none comes.
     QString WaitForScreenCover() {
-        const QRect screen(0, 0, kScreenWidth, kScreenHeight);
-        std::ostringstream seen;
-        for (int i = 0; i < 100; ++i) {
-            seen.str({});
-            for (const QString& found : VisibleWindows()) {
-                if (found == window)
-                    continue;
-                const QRect at = Geometry(found);
-                if (at == screen)
-                    return found;
-                seen << " " << at.width() << "x" << at.height() << "+" << at.x() << "+" << at.y();
-            }
-            QThread::msleep(100);
-        }
-        ADD_FAILURE() << "no window covers the screen; other windows:" << seen.str();
-        return {};
+        return WaitForWindowAt(run, QRect(0, 0, kScreenWidth, kScreenHeight), window);
     }
 
     QString OpenOptions() {
@@ -258,7 +213,7 @@ protected:
 };
 
 TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheNextStart) {
-    WriteFile(SettingsPath(), "[system]\npath=" + pictures + "\nLanguage=0\n");
+    run.WriteSettings("[system]\npath=" + pictures + "\nLanguage=0\n");
     StartProgram();
     const QImage russianMain = Picture(window);
 
@@ -272,12 +227,12 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     Click(dialog, kOptionsOk.center());
     QString message = run.WaitForWindow(kInformationName);
     ASSERT_FALSE(message.isEmpty()) << "no restart message";
-    const int englishMessageWidth = Geometry(message).width();
+    const int englishMessageWidth = run.Geometry(message).width();
     SaveScreenshot(Picture(message), "restart-message-english.png");
     run.PressReturnIn(message);
     EXPECT_TRUE(WaitGone(message));
     EXPECT_TRUE(WaitGone(dialog));
-    auto settings = ReadIniSections(SettingsPath());
+    auto settings = ReadIniSections(run.SettingsPath());
     EXPECT_EQ(settings["system"], (std::vector<std::string>{"path=" + pictures, "Language=1"}));
     EXPECT_EQ(settings["Load"], std::vector<std::string>{"Start=0"});
     EXPECT_EQ(settings["RunTime"], std::vector<std::string>{"Run=0"});
@@ -299,7 +254,7 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     Click(dialog, kOptionsOk.center());
     EXPECT_TRUE(WaitGone(dialog));
     EXPECT_TRUE(FindWindow(kInformationName).isEmpty()) << "a restart message without a change";
-    EXPECT_EQ(ReadIniSections(SettingsPath())["system"],
+    EXPECT_EQ(ReadIniSections(run.SettingsPath())["system"],
               (std::vector<std::string>{"path=" + pictures, "Language=1"}));
 
     // The main window takes the language at the next start.
@@ -322,26 +277,26 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     Click(dialog, kOptionsOk.center());
     message = run.WaitForWindow(kInformationName);
     ASSERT_FALSE(message.isEmpty()) << "no restart message";
-    EXPECT_NE(Geometry(message).width(), englishMessageWidth);
+    EXPECT_NE(run.Geometry(message).width(), englishMessageWidth);
     run.PressReturnIn(message);
     EXPECT_TRUE(WaitGone(dialog));
-    EXPECT_EQ(ReadIniSections(SettingsPath())["system"],
+    EXPECT_EQ(ReadIniSections(run.SettingsPath())["system"],
               (std::vector<std::string>{"path=" + pictures, "Language=0"}));
     CloseWithExit();
 }
 
 TEST_F(DialogsE2eTest, TheOptionsCloseBoxKeepsTheSettingsFileAsItWas) {
-    WriteFile(SettingsPath(), "[system]\npath=" + pictures + "\nLanguage=0\n[Load]\nStart=0\n");
+    run.WriteSettings("[system]\npath=" + pictures + "\nLanguage=0\n[Load]\nStart=0\n");
     StartProgram();
     QString dialog = OpenOptions();
     ASSERT_FALSE(dialog.isEmpty());
-    const std::string before = ReadFileBytes(SettingsPath());
+    const std::string before = ReadFileBytes(run.SettingsPath());
 
     Click(dialog, SecondItem(kEnabledGroup));
     Click(dialog, SecondItem(kLanguageGroup));
     ASSERT_TRUE(SendCloseRequest(run.Server().Display(), dialog.toULong()));
     EXPECT_TRUE(WaitGone(dialog));
-    EXPECT_EQ(ReadFileBytes(SettingsPath()), before);
+    EXPECT_EQ(ReadFileBytes(run.SettingsPath()), before);
     EXPECT_TRUE(FindWindow(kInformationName).isEmpty());
     ASSERT_EQ(program.state(), QProcess::Running);
 
@@ -352,19 +307,17 @@ TEST_F(DialogsE2eTest, TheOptionsCloseBoxKeepsTheSettingsFileAsItWas) {
     Click(dialog, kOptionsOk.center());
     EXPECT_TRUE(WaitGone(dialog));
     EXPECT_TRUE(FindWindow(kInformationName).isEmpty()) << "a restart message without a change";
-    auto settings = ReadIniSections(SettingsPath());
+    auto settings = ReadIniSections(run.SettingsPath());
     EXPECT_EQ(settings["system"], (std::vector<std::string>{"path=" + pictures, "Language=0"}));
     EXPECT_EQ(settings["Load"], std::vector<std::string>{"Start=0"});
 
     // The main window's close box ends the program as its exit button does.
     ASSERT_TRUE(SendCloseRequest(run.Server().Display(), window.toULong()));
-    ASSERT_TRUE(program.waitForFinished(10000)) << "the main window did not close";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(ProgramEnds(run)) << "the main window did not close";
 }
 
 TEST_F(DialogsE2eTest, TheViewerCoversTheScreenUntilACharacterKeyOrALeftClick) {
-    WriteFile(SettingsPath(), "[system]\npath=" + pictures + "\n");
+    run.WriteSettings("[system]\npath=" + pictures + "\n");
     StartProgram();
     Click(window, {kFileListLeft + 40, kListTop + 8}); // the first entry: a_sunset.jpg
     ASSERT_TRUE(CaptionBecomes(QString::fromStdString(Sunset()) + "  (64 x 48)"));
@@ -388,7 +341,7 @@ TEST_F(DialogsE2eTest, TheViewerCoversTheScreenUntilACharacterKeyOrALeftClick) {
             viewer = WaitForScreenCover();
             ASSERT_FALSE(viewer.isEmpty()) << "before " << key;
         }
-        PressKeyIn(viewer, key);
+        run.PressKeyIn(viewer, key);
         EXPECT_TRUE(WaitGone(viewer)) << key;
         viewer.clear();
     }
@@ -398,7 +351,7 @@ TEST_F(DialogsE2eTest, TheViewerCoversTheScreenUntilACharacterKeyOrALeftClick) {
     viewer = WaitForScreenCover();
     ASSERT_FALSE(viewer.isEmpty());
     for (const char* key : {"F2", "Delete", "Shift_L"})
-        PressKeyIn(viewer, key);
+        run.PressKeyIn(viewer, key);
     Click(viewer, {kScreenWidth / 2, kScreenHeight / 2}, 3);
     EXPECT_TRUE(StaysOpen(viewer));
     Click(viewer, {kScreenWidth / 2, kScreenHeight / 2});
@@ -407,21 +360,21 @@ TEST_F(DialogsE2eTest, TheViewerCoversTheScreenUntilACharacterKeyOrALeftClick) {
 }
 
 TEST_F(DialogsE2eTest, TheAboutDialogClosesWithItsButtonItsLetterReturnAndTheCloseBox) {
-    WriteFile(SettingsPath(), "[system]\npath=" + pictures + "\n");
+    run.WriteSettings("[system]\npath=" + pictures + "\n");
     StartProgram();
     QString about = OpenAbout();
     ASSERT_FALSE(about.isEmpty());
     SaveScreenshot(Picture(about), "about.png");
-    EXPECT_EQ(Geometry(about).size(), QSize(172, 155));
+    EXPECT_EQ(run.Geometry(about).size(), QSize(172, 155));
 
-    PressKeyIn(about, "Escape");
+    run.PressKeyIn(about, "Escape");
     EXPECT_TRUE(StaysOpen(about));
-    PressKeyIn(about, "Return");
+    run.PressKeyIn(about, "Return");
     EXPECT_TRUE(WaitGone(about));
 
     about = OpenAbout();
     ASSERT_FALSE(about.isEmpty());
-    PressKeyIn(about, "o");
+    run.PressKeyIn(about, "o");
     EXPECT_TRUE(WaitGone(about));
 
     about = OpenAbout();

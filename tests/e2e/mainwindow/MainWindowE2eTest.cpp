@@ -63,20 +63,16 @@ protected:
         WriteFile(Picture("c_notes.bmp"), "Shopping: bread, milk.\n");                // no picture
         fs::copy_file(fixtures + "/jpeg/odd_size_37x23.jpg", Picture("d_river.jpg")); // 37 x 23
         WriteFile(Picture("e_readme.txt"), "Not a picture either.\n");
-        WriteFile(SettingsPath(),
-                  "[Date Last Change]\n0=00.00.0000\n[system]\npath=" + pictures + "\n");
+        run.WriteSettings("[Date Last Change]\n0=00.00.0000\n[system]\npath=" + pictures + "\n");
     }
 
     std::string Picture(const std::string& name) const { return pictures + "/" + name; }
-    std::string SettingsPath() const { return run.WorkDir() + "/ozri.ini"; }
     QString Xdotool(const QStringList& arguments) { return run.Xdotool(arguments); }
 
     // Starts the program without arguments and gives its main window the keyboard.
     void StartProgram() {
-        ASSERT_TRUE(run.Start({}));
-        window = run.WaitForWindow("^Tessaly 1\\.1$");
+        window = run.StartToMainWindow();
         ASSERT_FALSE(window.isEmpty()) << "no main window";
-        Xdotool({"windowfocus", "--sync", window});
     }
 
     void Click(Point at) { run.ClickIn(window, at.x, at.y); }
@@ -97,9 +93,7 @@ protected:
     // Leaves with the exit button and waits for the program to end.
     void CloseWithOk() {
         Click(kOkButton);
-        ASSERT_TRUE(program.waitForFinished(10000)) << "the window did not close";
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        ASSERT_TRUE(ProgramEnds(run)) << "the window did not close";
     }
 
     void SaveScreenshot(const char* name) {
@@ -115,7 +109,6 @@ protected:
     }
 
     ProgramOnX run{1024, 768, 24};
-    QProcess& program = run.Process();
     std::string pictures;
     QString window;
 };
@@ -153,7 +146,7 @@ TEST_F(MainWindowE2eTest, BuildsTheWallpaperListSavesItAtCloseAndFindsItAtTheNex
     if (HasFatalFailure())
         return;
 
-    auto settings = ReadIniSections(SettingsPath());
+    auto settings = ReadIniSections(run.SettingsPath());
     EXPECT_EQ(settings["File Path"], (std::vector<std::string>{"0=" + Picture("d_river.jpg"),
                                                                "1=" + Picture("b_forest.bmp")}));
     EXPECT_EQ(settings["system"], (std::vector<std::string>{"path=" + pictures}));
@@ -174,7 +167,7 @@ TEST_F(MainWindowE2eTest, BuildsTheWallpaperListSavesItAtCloseAndFindsItAtTheNex
     if (HasFatalFailure())
         return;
 
-    settings = ReadIniSections(SettingsPath());
+    settings = ReadIniSections(run.SettingsPath());
     EXPECT_EQ(settings["File Path"], (std::vector<std::string>{"0=" + Picture("b_forest.bmp"),
                                                                "1=" + Picture("a_sunset.jpg"),
                                                                "2=" + Picture("c_notes.bmp")}));

@@ -5,6 +5,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
+#include "tests/support/WindowAssertions.h"
 
 #include <QImage>
 #include <QProcess>
@@ -16,9 +17,6 @@
 #include <X11/Xutil.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,19 +181,6 @@ protected:
         return Xrandr(arguments) == 0 ? output : QString();
     }
 
-    void WriteSettings(const std::string& text) {
-        std::ofstream(run.WorkDir() + "/ozri.ini", std::ios::binary) << text;
-    }
-
-    // The window's position on the screen and its size.
-    QRect Geometry(const QString& window) {
-        std::map<QString, int> values;
-        for (const QString& line :
-             run.Xdotool({"getwindowgeometry", "--shell", window}).split('\n'))
-            values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
-        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-    }
-
     ProgramOnX run;
     std::string pictures;
     std::string picture;
@@ -207,10 +192,9 @@ protected:
 // it; no monitor shows black where the root has room for the picture, and what no monitor
 // shows is black.
 TEST_P(MonitorsE2eTest, EveryMonitorShowsTheWallpaperAtItsOwnSize) {
-    WriteSettings("[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n");
+    run.WriteSettings(SettingsForAChangeTo(picture));
     ASSERT_TRUE(run.Start({"/S"}));
-    ASSERT_TRUE(run.Process().waitForFinished(30000));
-    ASSERT_EQ(run.Process().exitCode(), 0);
+    ASSERT_TRUE(ProgramEnds(run, 30));
 
     const std::string file = ReadFileBytes(run.DataDir() + "/ozri.bmp");
     const QImage bitmap = QImage::fromData(reinterpret_cast<const uchar*>(file.data()),
@@ -275,15 +259,15 @@ TEST_P(MonitorsE2eTest, EveryMonitorShowsTheWallpaperAtItsOwnSize) {
 // The full-screen viewer covers the primary monitor's rectangle exactly, wherever the main
 // window is.
 TEST_P(MonitorsE2eTest, TheViewerCoversThePrimaryMonitor) {
-    WriteSettings("[system]\npath=" + pictures + "\n");
+    run.WriteSettings("[system]\npath=" + pictures + "\n");
     ASSERT_TRUE(run.Start({}));
-    const QString window = run.WaitForWindow("^Tessaly 1\\.1$");
+    const QString window = run.WaitForMainWindow();
     ASSERT_FALSE(window.isEmpty()) << "no main window";
     // On another monitor than the primary one.
     const Monitor& other = GetParam().monitors[GetParam().expectedPrimary == 0 ? 1 : 0];
     run.Xdotool({"windowmove", "--sync", window, QString::number(other.rect.x() + 10),
                  QString::number(other.rect.y() + 10)});
-    ASSERT_TRUE(other.rect.contains(Geometry(window).topLeft()));
+    ASSERT_TRUE(other.rect.contains(run.Geometry(window).topLeft()));
 
     // The picture, the only entry of the file list, then the preview.
     run.Xdotool({"mousemove", "--window", window, "174", "10", "click", "1"});
@@ -291,24 +275,8 @@ TEST_P(MonitorsE2eTest, TheViewerCoversThePrimaryMonitor) {
         QThread::msleep(100);
     run.Xdotool({"mousemove", "--window", window, "370", "82", "click", "1"});
 
-    QString viewer;
-    std::ostringstream seen;
-    for (int i = 0; i < 100 && viewer.isEmpty(); ++i) {
-        seen.str({});
-        for (const QString& found : run.Xdotool({"search", "--onlyvisible", "--pid",
-                                                 QString::number(run.Process().processId())})
-                                        .split('\n', Qt::SkipEmptyParts)) {
-            if (found == window)
-                continue;
-            const QRect at = Geometry(found);
-            if (at == Primary().rect)
-                viewer = found;
-            seen << " " << at.width() << "x" << at.height() << "+" << at.x() << "+" << at.y();
-        }
-        if (viewer.isEmpty())
-            QThread::msleep(100);
-    }
-    ASSERT_FALSE(viewer.isEmpty()) << "no window over the primary monitor; others:" << seen.str();
+    const QString viewer = WaitForWindowAt(run, Primary().rect, window);
+    ASSERT_FALSE(viewer.isEmpty()) << "no window over the primary monitor";
 
     // A left click closes it, and the program ends with its exit button.
     run.Xdotool({"mousemove", "--window", viewer, "20", "20", "click", "1"});

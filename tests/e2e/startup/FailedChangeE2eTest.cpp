@@ -9,8 +9,6 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
 
 class FailedChangeE2eTest : public ::testing::Test {
@@ -28,12 +26,9 @@ protected:
             image.fill(qRgb(200, 40, 90));
             ASSERT_TRUE(image.save(QString::fromStdString(picture), "BMP"));
         }
-        std::ofstream(SettingsPath(), std::ios::binary)
-            << "[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" << picture << "\n";
-        before = ReadFileBytes(SettingsPath());
+        run.WriteSettings(SettingsForAChangeTo(picture));
+        before = ReadFileBytes(run.SettingsPath());
     }
-
-    std::string SettingsPath() const { return run.WorkDir() + "/ozri.ini"; }
 
     // Runs the program to its end; what it wrote on standard error.
     std::string RunToEnd(const QStringList& arguments) {
@@ -46,7 +41,7 @@ protected:
         EXPECT_EQ(run.Process().exitStatus(), QProcess::NormalExit) << said;
         EXPECT_EQ(run.Process().exitCode(), 1) << said;
         EXPECT_NE(said.find(reason), std::string::npos) << said;
-        EXPECT_EQ(ReadFileBytes(SettingsPath()), before);
+        EXPECT_EQ(ReadFileBytes(run.SettingsPath()), before);
         EXPECT_FALSE(QFile::exists(QString::fromStdString(run.WorkDir() + "/core")));
     }
 

@@ -9,6 +9,7 @@
 #include "tests/support/CloseRequest.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/RootProperty.h"
+#include "tests/support/WindowAssertions.h"
 
 #include <QFile>
 #include <QImage>
@@ -17,8 +18,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -51,14 +50,13 @@ protected:
         QImage image(7, 5, QImage::Format_RGB32);
         image.fill(qRgb(200, 40, 90));
         ASSERT_TRUE(image.save(QString::fromStdString(picture), "BMP"));
-        std::ofstream(run.WorkDir() + "/ozri.ini", std::ios::binary)
-            << "[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" << picture << "\n";
+        run.WriteSettings(SettingsForAChangeTo(picture));
     }
 
     // Opens the main window, then closes it as its close box does.
     void OpenAndCloseTheMainWindow() {
         ASSERT_TRUE(run.Start({}));
-        const QString window = run.WaitForWindow("^Tessaly 1\\.1$");
+        const QString window = run.WaitForMainWindow();
         ASSERT_FALSE(window.isEmpty()) << "no main window";
         ASSERT_TRUE(SendCloseRequest(run.Server().Display(), window.toULong()));
         ASSERT_TRUE(run.Process().waitForFinished(10000));
@@ -80,8 +78,7 @@ protected:
 TEST_F(NoSessionBusE2eTest, TheBackgroundRunSetsTheRootWallpaperAndLeavesNoBus) {
     WriteSettingsWithAPicture();
     ASSERT_TRUE(run.Start({"/S"}));
-    ASSERT_TRUE(run.Process().waitForFinished(20000));
-    EXPECT_EQ(run.Process().exitCode(), 0);
+    ASSERT_TRUE(ProgramEnds(run, 20));
     EXPECT_NE(RootProperty("_XROOTPMAP_ID"), 0u) << "the X11 root backend did not run";
     EXPECT_TRUE(LeftBehind().empty()) << "a D-Bus process outlived the run";
 }
@@ -126,7 +123,7 @@ TEST_F(NoSessionBusE2eTest, TheProgramJoinsTheAccessibilityBusTheDisplayAnnounce
     XCloseDisplay(display);
 
     ASSERT_TRUE(run.Start({}));
-    ASSERT_FALSE(run.WaitForWindow("^Tessaly 1\\.1$").isEmpty()) << "no main window";
+    ASSERT_FALSE(run.WaitForMainWindow().isEmpty()) << "no main window";
     const QString program = QString::number(run.Process().processId());
     bool joined = false;
     static const QRegularExpression uniqueName(QStringLiteral("':[0-9]+\\.[0-9]+'"));

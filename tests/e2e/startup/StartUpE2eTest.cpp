@@ -2,6 +2,7 @@
 
 #include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
+#include "tests/support/WindowAssertions.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -23,7 +24,6 @@ protected:
     void StartProgram(const QStringList& arguments) { ASSERT_TRUE(run.Start(arguments)); }
     QString Xdotool(const QStringList& arguments) { return run.Xdotool(arguments); }
     QString WaitForWindow(const QString& pattern) { return run.WaitForWindow(pattern); }
-    std::string SettingsPath() const { return run.WorkDir() + "/ozri.ini"; }
 
     ProgramOnX run{1024, 768, 24};
     QProcess& program = run.Process();
@@ -42,11 +42,9 @@ TEST_P(WrongArgumentTest, ShowsTheErrorBoxThenEndsWithoutTouchingSettings) {
     ASSERT_FALSE(box.isEmpty()) << "no error box";
     EXPECT_EQ(program.state(), QProcess::Running); // waits for the user
     run.PressReturnIn(box);
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    ASSERT_TRUE(ProgramEnds(run));
     std::error_code error;
-    EXPECT_EQ(std::filesystem::symlink_status(SettingsPath(), error).type(),
+    EXPECT_EQ(std::filesystem::symlink_status(run.SettingsPath(), error).type(),
               std::filesystem::file_type::not_found);
     // No main window was ever made.
     EXPECT_TRUE(Xdotool({"search", "--name", "^Tessaly"}).isEmpty());
@@ -70,10 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentTest,
 
 TEST_F(StartUpE2eTest, BackgroundFirstStartCreatesTheSettingsFileAndShowsTheWindow) {
     StartProgram({"/S"});
-    const QString window = WaitForWindow("^Tessaly 1\\.1$");
+    const QString window = run.WaitForMainWindow();
     ASSERT_FALSE(window.isEmpty()) << "no main window";
 
-    EXPECT_EQ(ReadFileLines(SettingsPath()),
+    EXPECT_EQ(ReadFileLines(run.SettingsPath()),
               (std::vector<std::string>{"[Date Last Change]", "0=00.00.0000"}));
 
     // The client area holds the layout: 609 × 364.

@@ -6,6 +6,7 @@
 #include "desktop/DesktopEntryText.h"
 #include "desktop/LoginEntry.h"
 #include "settings/IniFile.h"
+#include "tests/support/ByteNames.h"
 #include "tests/support/FakeDesktop.h"
 #include "tests/support/Files.h"
 #include "tests/support/Modal.h"
@@ -115,7 +116,8 @@ private:
 // list, and the login entry (in its folder of any name) starts the program there through a
 // link in the data folder, since an entry holds UTF-8 only.
 TEST_F(LoginEntryWindowTest, MainWindowCloseInFoldersNamedInBytes) {
-    for (const std::string name : {"\xf0\xd2\xc9\xd7\xc5\xd4", "pictures \xff\xfe"}) {
+    for (const ByteName& byteName : kByteNames) {
+        const std::string name = byteName.bytes;
         work.MakeFolder(name);
         work.MakeFolder("config " + name);
         const ScopedVariable config("XDG_CONFIG_HOME", work / ("config " + name));

@@ -7,6 +7,7 @@
 #include "graphics/Stretch.h"
 #include "tests/support/Files.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -81,6 +82,15 @@ QImage Sampled(const QImage& source, int width, int height) {
         for (int x = 0; x < width; ++x)
             result.setPixel(x, y, source.pixel(xs[x], ys[y]));
     return result;
+}
+
+// Matches a call that fails as the decoder fails: it throws an EInvalidGraphic that is an EJPEG
+// with libjpeg's message code `code` and the message "JPEG error #<code>". With ASSERT_THAT, a
+// call that does not fail so ends the test.
+auto FailsWithJpegError(int code) {
+    return testing::Throws<EInvalidGraphic>(testing::WhenDynamicCastTo<const EJPEG&>(testing::AllOf(
+        testing::Property("Code", &EJPEG::Code, code),
+        testing::Property("Message", &EJPEG::Message, "JPEG error #" + std::to_string(code)))));
 }
 
 TJPEGImage Loaded(const std::string& name, bool keepDecoded = false) {
@@ -243,14 +253,8 @@ class JpegLoadFailures : public testing::TestWithParam<LoadFailure> {};
 
 TEST_P(JpegLoadFailures, ThrowAnInvalidGraphicWithTheDecoderCode) {
     TJPEGImage picture = Loaded("baseline_420.jpg");
-    try {
-        picture.LoadFromBytes(ReadFixture(GetParam().file));
-        FAIL() << "no failure";
-    } catch (const EJPEG& e) {
-        EXPECT_EQ(e.Code(), GetParam().code);
-        EXPECT_EQ(e.Message(), "JPEG error #" + std::to_string(GetParam().code));
-        EXPECT_NE(dynamic_cast<const EInvalidGraphic*>(&e), nullptr);
-    }
+    ASSERT_THAT([&] { picture.LoadFromBytes(ReadFixture(GetParam().file)); },
+                FailsWithJpegError(GetParam().code));
     // What the picture held before is gone: it draws nothing.
     EXPECT_TRUE(picture.Empty());
     EXPECT_EQ(picture.BitsPerPixel(), 0);
@@ -298,12 +302,7 @@ TEST_P(JpegDrawFailures, FirstDrawThrowsLaterDrawsShowTheDecodedPart) {
     const QImage expected = c.shows ? ReadReference(c.shows) : Filled(64, 48, kBlack);
 
     QImage first = Filled(64, 48, kMagenta);
-    try {
-        picture.Draw(first, first.rect(), 32);
-        FAIL() << "no failure";
-    } catch (const EJPEG& e) {
-        EXPECT_EQ(e.Code(), c.code);
-    }
+    ASSERT_THAT([&] { picture.Draw(first, first.rect(), 32); }, FailsWithJpegError(c.code));
     EXPECT_EQ(Difference(first, expected), "");
 
     for (int display : {32, 32, 8}) {
@@ -340,12 +339,8 @@ TEST(JpegMemory, AHugeProgressivePictureIsRefusedInsteadOfExhaustingMemory) {
         EXPECT_EQ(picture.Width(), 65000);
         EXPECT_EQ(picture.Height(), 65000);
         QImage target = Filled(40, 30, kMagenta);
-        try {
-            picture.Draw(target, target.rect(), 32);
-            FAIL() << "no failure";
-        } catch (const EJPEG& e) {
-            EXPECT_EQ(e.Code(), JERR_NO_BACKING_STORE);
-        }
+        ASSERT_THAT([&] { picture.Draw(target, target.rect(), 32); },
+                    FailsWithJpegError(JERR_NO_BACKING_STORE));
         EXPECT_EQ(Difference(target, Filled(40, 30, kBlack)), "");
     }
 }
@@ -396,12 +391,7 @@ TEST(JpegSizeLimit, AColourPictureTooSmallForItsSizeIsDrawnButNotDithered) {
     // Its data ends in the first row of blocks: the lower half is mid-grey.
     EXPECT_EQ(Difference(target.copy(0, 15, 40, 15), Filled(40, 15, qRgb(128, 128, 128))), "");
     QImage low = Filled(40, 30, kMagenta);
-    try {
-        picture.Draw(low, low.rect(), 8);
-        FAIL() << "no failure";
-    } catch (const EJPEG& e) {
-        EXPECT_EQ(e.Code(), JERR_INPUT_EOF);
-    }
+    ASSERT_THAT([&] { picture.Draw(low, low.rect(), 8); }, FailsWithJpegError(JERR_INPUT_EOF));
     EXPECT_EQ(Difference(low, Filled(40, 30, kBlack)), "");
 }
 

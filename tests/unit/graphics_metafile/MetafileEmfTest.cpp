@@ -113,6 +113,45 @@ TEST(Emf, ObjectsByHandleAndStockObjects) {
     EXPECT_EQ(At(image, 75, 75), kBackground);
 }
 
+// Each stock brush and pen, selected over a red pen and a green brush in a picture painted blue:
+// the rectangle drawn then shows the stock brush inside and the stock pen on its left edge.
+// DC_BRUSH and DC_PEN are the default brush and pen; a font changes neither, and a number that
+// names no stock object changes nothing.
+TEST(Emf, StockBrushesAndPens) {
+    constexpr QRgb kBlack = 0xFF000000;
+    const struct {
+        const char* name;
+        std::uint32_t object;
+        QRgb inside;
+        QRgb edge;
+    } cases[] = {
+        {"WHITE_BRUSH", 0x80000000, kWhite, kRed},
+        {"LTGRAY_BRUSH", 0x80000001, qRgb(192, 192, 192), kRed},
+        {"GRAY_BRUSH", 0x80000002, qRgb(128, 128, 128), kRed},
+        {"DKGRAY_BRUSH", 0x80000003, qRgb(64, 64, 64), kRed},
+        {"BLACK_BRUSH", 0x80000004, kBlack, kRed},
+        {"NULL_BRUSH", 0x80000005, kBlue, kRed},
+        {"WHITE_PEN", 0x80000006, kGreen, kWhite},
+        {"BLACK_PEN", 0x80000007, kGreen, kBlack},
+        {"NULL_PEN", 0x80000008, kGreen, kGreen},
+        {"none at 9", 0x80000009, kGreen, kRed},
+        {"DEFAULT_GUI_FONT", 0x80000011, kGreen, kRed},
+        {"DC_BRUSH", 0x80000012, kWhite, kRed},
+        {"DC_PEN", 0x80000013, kGreen, kBlack},
+        {"none past DC_PEN", 0x80000014, kGreen, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmfBuilder b;
+        b.NullPen().Brush(1, 0, Rgb(0, 0, 255)).Select(1).Rectangle(0, 0, 100, 100);
+        b.Rec(38, {2, 0, 1, 0, Rgb(255, 0, 0)}).Select(2).Brush(3, 0, Rgb(0, 255, 0)).Select(3);
+        b.Select(c.object).Rectangle(10, 10, 90, 90);
+        QImage image = Play(b.Bytes());
+        EXPECT_EQ(At(image, 50, 50), c.inside);
+        EXPECT_EQ(At(image, 10, 50), c.edge);
+    }
+}
+
 TEST(Emf, PathsFillStrokeAndClip) {
     // A triangle made of MoveTo/LineTo/CloseFigure inside BeginPath/EndPath.
     auto triangle = [](EmfBuilder& b) {
@@ -440,8 +479,8 @@ TEST(Emf, SourceRectangleAnywhereInTheIntRange) {
     }
 }
 
-TEST(Emf, TextOutWide) {
-    // ExtTextOutW of "WW" at (10, 60), baseline-aligned, green, transparent.
+// The parameters of EXTCREATEFONTINDIRECTW for handle 1: DejaVu Sans, 40 units high.
+std::vector<std::uint8_t> FontOf40Units() {
     std::vector<std::uint8_t> font;
     Put32(font, 1);
     for (int v : {-40, 0, 0, 0, 400})
@@ -451,7 +490,12 @@ TEST(Emf, TextOutWide) {
     for (char16_t ch : std::u16string(u"DejaVu Sans"))
         Put16(font, ch);
     font.resize(4 + 92, 0);
+    return font;
+}
 
+// Green text on a transparent background, aligned on its baseline, then EXTTEXTOUTW of "WW" at
+// (10, 60), 40 units apart.
+EmfBuilder& GreenTextWW(EmfBuilder& b) {
     std::vector<std::uint8_t> text;
     for (int i = 0; i < 4; ++i)
         Put32(text, 0);
@@ -470,14 +514,39 @@ TEST(Emf, TextOutWide) {
     Put16(text, 'W');
     Put32(text, 40);
     Put32(text, 40);
+    return b.Rec(22, {24}).Rec(24, {Rgb(0, 255, 0)}).Rec(18, {1}).Raw(84, text);
+}
 
+TEST(Emf, TextOutWide) {
     EmfBuilder b;
-    b.Raw(82, font).Select(1).Rec(22, {24}).Rec(24, {Rgb(0, 255, 0)}).Rec(18, {1}).Raw(84, text);
-    QImage image = Play(b.Bytes());
+    b.Raw(82, FontOf40Units()).Select(1);
+    QImage image = Play(GreenTextWW(b).Bytes());
     int green = CountColour(image, kGreen);
     EXPECT_GT(green, 100);
     EXPECT_EQ(CountColour(image, kGreen, QRect(5, 20, 95, 45)), green);      // above the baseline
     EXPECT_EQ(CountColour(image, kGreen, QRect(50, 0, 50, 100)) > 20, true); // second W at 50
+}
+
+// The stock fonts bring back the default font, of 16 pixels: "WW" on the baseline at y 60 no
+// longer reaches above y 42, as in the font of 40 units selected before.
+TEST(Emf, StockFontsSelectTheDefaultFont) {
+    const struct {
+        const char* name;
+        std::uint32_t object;
+    } fonts[] = {
+        {"OEM_FIXED_FONT", 0x8000000A},      {"ANSI_FIXED_FONT", 0x8000000B},
+        {"ANSI_VAR_FONT", 0x8000000C},       {"SYSTEM_FONT", 0x8000000D},
+        {"DEVICE_DEFAULT_FONT", 0x8000000E}, {"SYSTEM_FIXED_FONT", 0x80000010},
+        {"DEFAULT_GUI_FONT", 0x80000011},
+    };
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(font.name);
+        EmfBuilder b;
+        b.Raw(82, FontOf40Units()).Select(1).Select(font.object);
+        QImage image = Play(GreenTextWW(b).Bytes());
+        EXPECT_GT(CountColour(image, kGreen), 20);
+        EXPECT_EQ(CountColour(image, kGreen, QRect(0, 0, 100, 42)), 0);
+    }
 }
 
 } // namespace

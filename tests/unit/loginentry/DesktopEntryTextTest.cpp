@@ -8,6 +8,7 @@
 
 #include "desktop/DesktopEntryText.h"
 #include "desktop/LoginEntry.h"
+#include "tests/support/ByteNames.h"
 #include "tests/support/Files.h"
 
 #include <QProcess>
@@ -128,7 +129,8 @@ std::string LaunchAndRecord(const std::string& entry, const std::string& record)
 // a value, and the program would start in the home folder): the entry names a link to it, and
 // GLib starts the program in the folder itself. The entry's own folder may have any name.
 TEST(ByteNamedFolderTest, GLibStartsTheProgramInTheFolderThroughTheLink) {
-    for (const std::string name : {"\xf0\xd2\xc9\xd7\xc5\xd4", "pictures \xff\xfe"}) {
+    for (const ByteName& byteName : kByteNames) {
+        const std::string name = byteName.bytes;
         QTemporaryDir temporary;
         const std::string root = std::filesystem::canonical(temporary.path().toStdString());
         const std::string program = root + "/bin/tessaly";

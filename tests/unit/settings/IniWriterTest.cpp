@@ -2,6 +2,7 @@
 #include "errors/Exception.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileDocument.h"
+#include "tests/support/ByteNames.h"
 #include "tests/support/Files.h"
 
 #include <cctype>
@@ -376,12 +377,9 @@ TEST(IniWriter, SymbolicLinkIsFollowedAndKept) {
     EXPECT_EQ(folder.Entries(), (Lines{"ozri.ini", "real"}));
 }
 
-// Folder names as the file system allows them, not only as UTF-8 spells them: "привет" in
-// KOI8-R, and bytes that begin no UTF-8 character.
-const std::string kByteNames[] = {"\xf0\xd2\xc9\xd7\xc5\xd4", "pictures \xff\xfe"};
-
 TEST(IniWriter, FolderNamesThatAreNotUtf8) {
-    for (const std::string& name : kByteNames) {
+    for (const ByteName& byteName : kByteNames) {
+        const std::string name = byteName.bytes;
         TempFolder folder;
         ASSERT_EQ(::mkdir(folder.Path(name).c_str(), 0700), 0);
         const std::string path = folder.Path(name) + "/ozri.ini";
