@@ -44,6 +44,7 @@ docs=(fonts-dejavu-core xvfb x11-xkb-utils x11-utils xdotool imagemagick)
 bench=(
     fonts-dejavu-core xvfb x11-xkb-utils x11-utils imagemagick libjpeg-turbo-progs
     time hyperfine python3 xwallpaper feh hsetroot
+    webp libavif-bin libheif-examples libjxl-tools # the kinds' encoders and decoders
 )
 
 tier=${1:-build}
