@@ -63,7 +63,10 @@ for kind in png webp avif heic jxl; do
         "$file" >"$work/template.ini"
     hyperfine -N -r "$runs" -w 1 --export-json "$work/t.json" \
         --prepare "cp $work/template.ini $work/run/ozri.ini" \
-        "sh -c 'cd $work/run && exec $program /S'" >/dev/null 2>&1
+        "sh -c 'cd $work/run && exec $program /S'" >/dev/null 2>&1 || {
+        echo "$kind: tessaly /S failed"
+        continue
+    }
     ours=$(median "$work/t.json")
     cp "$work/template.ini" "$work/run/ozri.ini"
     ours_mb=$(cd "$work/run" && peak_mb "$program" /S)
