@@ -48,7 +48,7 @@ TEST(Picture, UnknownExtensionsAreInvalidGraphics) {
         const char* message;
     };
     const Case cases[] = {
-        {"/a/b.png", "Unknown picture file extension (.png)"},
+        {"/a/b.pcx", "Unknown picture file extension (.pcx)"},
         {"/a/b.Gif", "Unknown picture file extension (.Gif)"},
         {"/a.bmp/readme", "Unknown picture file extension (.)"},
         {"/a/b.bmp.", "Unknown picture file extension (.)"},
