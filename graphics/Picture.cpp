@@ -2,6 +2,7 @@
 
 #include "errors/Exception.h"
 #include "graphics/Bitmap.h"
+#include "graphics/GifDecoder.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
 #include "graphics/Metafile.h"
@@ -36,7 +37,7 @@ constexpr Registered kKinds[] = {
     {"jpg", Make<TJPEGImage>},  {"jpeg", Make<TJPEGImage>}, {"jpe", Make<TJPEGImage>},
     {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
     {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
-    {"png", Make<TPngImage>},
+    {"png", Make<TPngImage>},   {"gif", Make<TGifImage>},
 };
 
 std::string LowerCase(std::string text) {

@@ -49,7 +49,7 @@ TEST(Picture, UnknownExtensionsAreInvalidGraphics) {
     };
     const Case cases[] = {
         {"/a/b.pcx", "Unknown picture file extension (.pcx)"},
-        {"/a/b.Gif", "Unknown picture file extension (.Gif)"},
+        {"/a/b.Tga", "Unknown picture file extension (.Tga)"},
         {"/a.bmp/readme", "Unknown picture file extension (.)"},
         {"/a/b.bmp.", "Unknown picture file extension (.)"},
     };
