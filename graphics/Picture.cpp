@@ -8,6 +8,7 @@
 #include "graphics/Metafile.h"
 #include "graphics/PngDecoder.h"
 #include "graphics/TiffDecoder.h"
+#include "graphics/WebPDecoder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,8 +39,8 @@ constexpr Registered kKinds[] = {
     {"jpg", Make<TJPEGImage>},  {"jpeg", Make<TJPEGImage>}, {"jpe", Make<TJPEGImage>},
     {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
     {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
-    {"png", Make<TPngImage>},   {"gif", Make<TGifImage>},   {"tif", Make<TTiffImage>},
-    {"tiff", Make<TTiffImage>},
+    {"png", Make<TPngImage>},   {"gif", Make<TGifImage>},   {"webp", Make<TWebPImage>},
+    {"tif", Make<TTiffImage>},  {"tiff", Make<TTiffImage>},
 };
 
 std::string LowerCase(std::string text) {

@@ -20,12 +20,12 @@ set -euo pipefail
 build=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
-    libpng-dev libgif-dev libtiff-dev libexif-dev # the raster picture kinds
+    libpng-dev libgif-dev libtiff-dev libwebp-dev libexif-dev # the raster picture kinds
     libgtest-dev libgmock-dev
     qt6-declarative-dev # the Plasma script tests run the script in Qt's JavaScript engine
 )
 run=(
-    libpng16-16 libgif7 libtiff6 libexif12 # what the program links
+    libpng16-16 libgif7 libtiff6 libwebp7 libwebpdemux2 libexif12 # what the program links
     fonts-dejavu-core
     xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
 )
