@@ -2,10 +2,13 @@
 
 #include "errors/Exception.h"
 #include "graphics/Bitmap.h"
+#include "graphics/GifDecoder.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
 #include "graphics/Metafile.h"
 #include "graphics/PngDecoder.h"
+#include "graphics/TiffDecoder.h"
+#include "graphics/WebPDecoder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +39,8 @@ constexpr Registered kKinds[] = {
     {"jpg", Make<TJPEGImage>},  {"jpeg", Make<TJPEGImage>}, {"jpe", Make<TJPEGImage>},
     {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
     {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
-    {"png", Make<TPngImage>},
+    {"png", Make<TPngImage>},   {"gif", Make<TGifImage>},   {"webp", Make<TWebPImage>},
+    {"tif", Make<TTiffImage>},  {"tiff", Make<TTiffImage>},
 };
 
 std::string LowerCase(std::string text) {

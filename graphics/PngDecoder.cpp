@@ -163,6 +163,10 @@ void PngDecoder::Decode(const RasterInput& input, const RasterHeader& header,
             throw EReadError();
         InvalidImage();
     }
+    // A file rewritten since its header was read is not what the rows were sized for.
+    const RasterHeader now = HeaderOf(reader);
+    if (now.width != header.width || now.height != header.height)
+        InvalidImage();
     const std::size_t stride = static_cast<std::size_t>(header.width) * 4;
     std::vector<std::uint8_t> row(stride);
     std::vector<std::uint8_t> image;

@@ -75,11 +75,13 @@ public:
     // Reads only what the header needs: a huge declared size costs no time.
     virtual RasterHeader ReadHeader(const RasterInput& input) const = 0;
 
-    // Decodes the picture whose header is `header`, delivering each row of it once, in
-    // increasing order (an interlaced picture after its last pass). Sets the library's own
-    // limits before decoding. Rows delivered before a failure stand; then throws
-    // EInvalidGraphic for damaged data, EReadError when reading fails. Data that merely ends
-    // early may end the rows there without a failure, where the library allows it.
+    // Decodes the picture whose header is `header`, delivering each row of it at most once, in
+    // increasing order (an interlaced picture after its last pass); a row never delivered shows
+    // as undelivered. Sets the library's own limits before decoding, and fails when the input
+    // no longer has the size of `header` (a file rewritten since). Rows delivered before a
+    // failure stand; then throws EInvalidGraphic for damaged data, EReadError when reading
+    // fails. Data that merely ends early may end the rows there without a failure, where the
+    // library allows it.
     virtual void Decode(const RasterInput& input, const RasterHeader& header,
                         RasterRowSink& sink) const = 0;
 

@@ -20,13 +20,13 @@ set -euo pipefail
 build=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
-    libpng-dev libexif-dev # the picture kinds read by their own libraries
+    libpng-dev libgif-dev libtiff-dev libwebp-dev libexif-dev # the raster picture kinds
     libgtest-dev libgmock-dev
     qt6-declarative-dev # the Plasma script tests run the script in Qt's JavaScript engine
 )
 run=(
+    libpng16-16 libgif7 libtiff6 libwebp7 libwebpdemux2 libexif12 # what the program links
     fonts-dejavu-core
-    libpng16-16 libexif12 # the picture kinds' libraries, as a fresh machine needs them
     xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
 )
 test=(

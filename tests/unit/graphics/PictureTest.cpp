@@ -48,8 +48,8 @@ TEST(Picture, UnknownExtensionsAreInvalidGraphics) {
         const char* message;
     };
     const Case cases[] = {
-        {"/a/b.txt", "Unknown picture file extension (.txt)"},
-        {"/a/b.Psd", "Unknown picture file extension (.Psd)"},
+        {"/a/b.pcx", "Unknown picture file extension (.pcx)"},
+        {"/a/b.Tga", "Unknown picture file extension (.Tga)"},
         {"/a.bmp/readme", "Unknown picture file extension (.)"},
         {"/a/b.bmp.", "Unknown picture file extension (.)"},
     };
