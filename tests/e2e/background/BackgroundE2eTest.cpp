@@ -346,7 +346,10 @@ TEST_F(TurnedOnX, ATurnedPhotoStandsUpright) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, KindsOnX,
                          ::testing::Values("png/corners.png", "png/interlaced.png",
-                                           "jpeg/orientation/corners-o7.jpg"),
+                                           "jpeg/orientation/corners-o7.jpg", "gif/pattern.gif",
+                                           "gif/interlaced.gif", "tiff/pattern.tif",
+                                           "tiff/tiled_orientation6.tif", "webp/pattern.webp",
+                                           "webp/lossy.webp", "webp/orientation6.webp"),
                          [](const ::testing::TestParamInfo<const char*>& row) {
                              std::string name = row.param;
                              for (char& c : name)

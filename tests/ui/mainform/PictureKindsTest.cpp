@@ -31,6 +31,10 @@ const Kind kKinds[] = {
     {"jpeg/baseline_420.jpg", "d.jfif", 64, 48},
     {"metafile/drawing-shapes.office.wmf", "e.wmf", 0, 0}, // any size: its frame's
     {"png/corners.png", "f.png", 4, 2},
+    {"gif/pattern.gif", "g.gif", 16, 16},
+    {"tiff/orientation6.tif", "h.TIF", 6, 9},
+    {"tiff/pattern.tif", "i.tiff", 6, 9},
+    {"webp/orientation8.webp", "j.webp", 6, 9},
 };
 
 class PictureKinds : public WidgetTest {
