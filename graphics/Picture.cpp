@@ -1,6 +1,7 @@
 #include "graphics/Picture.h"
 
 #include "errors/Exception.h"
+#include "graphics/AvifDecoder.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
@@ -36,7 +37,7 @@ constexpr Registered kKinds[] = {
     {"jpg", Make<TJPEGImage>},  {"jpeg", Make<TJPEGImage>}, {"jpe", Make<TJPEGImage>},
     {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
     {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
-    {"png", Make<TPngImage>},
+    {"png", Make<TPngImage>},   {"avif", Make<TAvifImage>},
 };
 
 std::string LowerCase(std::string text) {

@@ -22,9 +22,13 @@ build=(
     qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
     libgtest-dev libgmock-dev
     qt6-declarative-dev # the Plasma script tests run the script in Qt's JavaScript engine
+    libavif-dev # AVIF pictures
 )
 run=(
     fonts-dejavu-core
+    # The library of the AVIF pictures. Its codecs (dav1d, libaom and libgav1) are libraries it
+    # depends on, not recommendations or plugins.
+    libavif15
     xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
 )
 test=(
