@@ -3,6 +3,7 @@
 #include "errors/Exception.h"
 #include "graphics/AvifDecoder.h"
 #include "graphics/Bitmap.h"
+#include "graphics/HeifDecoder.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
 #include "graphics/Metafile.h"
@@ -37,7 +38,8 @@ constexpr Registered kKinds[] = {
     {"jpg", Make<TJPEGImage>},  {"jpeg", Make<TJPEGImage>}, {"jpe", Make<TJPEGImage>},
     {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
     {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
-    {"png", Make<TPngImage>},   {"avif", Make<TAvifImage>},
+    {"png", Make<TPngImage>},   {"avif", Make<TAvifImage>}, {"heic", Make<THeifImage>},
+    {"heif", Make<THeifImage>},
 };
 
 std::string LowerCase(std::string text) {
