@@ -6,6 +6,7 @@
 #include "graphics/HeifDecoder.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
+#include "graphics/JxlDecoder.h"
 #include "graphics/Metafile.h"
 #include "graphics/PngDecoder.h"
 
@@ -39,7 +40,7 @@ constexpr Registered kKinds[] = {
     {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
     {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
     {"png", Make<TPngImage>},   {"avif", Make<TAvifImage>}, {"heic", Make<THeifImage>},
-    {"heif", Make<THeifImage>},
+    {"heif", Make<THeifImage>}, {"jxl", Make<TJxlImage>},
 };
 
 std::string LowerCase(std::string text) {

@@ -22,14 +22,14 @@ build=(
     qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
     libgtest-dev libgmock-dev
     qt6-declarative-dev # the Plasma script tests run the script in Qt's JavaScript engine
-    libavif-dev libheif-dev # AVIF and HEIF pictures
+    libavif-dev libheif-dev libjxl-dev # AVIF, HEIF and JPEG XL pictures
 )
 run=(
     fonts-dejavu-core
-    # The libraries of the AVIF and HEIF pictures. Their codecs (dav1d, libaom and
+    # The libraries of the AVIF, HEIF and JPEG XL pictures. Their codecs (dav1d, libaom and
     # libgav1 for AV1, libde265 for HEVC) are libraries they depend on, not recommendations or
     # plugins: Debian 12's libheif 1.15 has its decoders built in.
-    libavif15 libheif1
+    libavif15 libheif1 libjxl0.7
     xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
 )
 test=(
