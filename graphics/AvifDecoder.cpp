@@ -40,6 +40,11 @@ private:
         if (readFlags != 0 || offset > size_)
             return AVIF_RESULT_IO_ERROR;
         size = static_cast<std::size_t>(std::min<std::uint64_t>(size, size_ - offset));
+        if (size == 0) { // at the end, or asked for nothing: no buffer to read into
+            out->data = nullptr;
+            out->size = 0;
+            return AVIF_RESULT_OK;
+        }
         try {
             piece_.resize(size);
             out->size = input_.ReadAt(offset, piece_.data(), size);

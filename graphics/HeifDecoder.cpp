@@ -44,9 +44,12 @@ private:
         return static_cast<std::int64_t>(Of(userdata).position_);
     }
 
-    // 0 when all `size` bytes were read.
+    // 0 when all `size` bytes were read. libheif asks for none at all for an empty extent,
+    // with no buffer to put them in.
     static int Read(void* data, std::size_t size, void* userdata) noexcept {
         HeifSource& source = Of(userdata);
+        if (size == 0)
+            return 0;
         std::size_t got = 0;
         try {
             got = source.input_.ReadAt(source.position_, static_cast<std::uint8_t*>(data), size);

@@ -92,8 +92,15 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 }
 
 const FailureCase kFailures[] = {
-    {"damaged-header.heic", true},  {"not-a-heif.heic", true}, {"too-wide.heic", true},
-    {"too-many-pixels.heic", true}, {"truncated.heic", true},  {"damaged-data.heic", false},
+    {"damaged-header.heic", true},
+    {"not-a-heif.heic", true},
+    {"too-wide.heic", true},
+    {"too-many-pixels.heic", true},
+    {"truncated.heic", true},
+    {"damaged-data.heic", false},
+    // Found by fuzzing: libheif reads an empty extent as a read of no bytes into no buffer
+    // (make test-asan stops where that null buffer reached memcpy).
+    {"empty-extent.heic", true},
 };
 
 class HeifFailures : public testing::TestWithParam<FailureCase> {};
