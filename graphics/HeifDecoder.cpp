@@ -4,6 +4,7 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -101,12 +102,14 @@ class HeifFile {
 public:
     explicit HeifFile(const RasterInput& input) : source_(input) {}
 
-    // False when libheif finds no sound primary image; throws EReadError when reading failed.
-    bool Open() {
+    // Reads the file with libheif's limit on every image's width and height (the images the
+    // file holds, and those libheif makes as it decodes: a grid's or an overlay's canvas). False
+    // when libheif finds no sound primary image; throws EReadError when reading failed.
+    bool Open(int sideLimit) {
         context_.reset(heif_context_alloc());
         if (!context_)
             throw std::bad_alloc();
-        heif_context_set_maximum_image_size_limit(context_.get(), kMaxRasterSide);
+        heif_context_set_maximum_image_size_limit(context_.get(), sideLimit);
         heif_context_set_max_decoding_threads(context_.get(), 0);
         if (!Succeeded(heif_context_read_from_reader(context_.get(), &HeifSource::Reader(),
                                                      &source_, nullptr)))
@@ -163,7 +166,8 @@ bool DeliverRows(const heif_image& image, const RasterHeader& header, RasterRowS
         return false;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(header.width) * 4, 0xff);
     for (int y = 0; y < header.height; ++y) {
-        const std::uint8_t* from = pixels + static_cast<std::size_t>(y) * stride;
+        const std::uint8_t* from =
+            pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
         if (header.alpha) {
             sink.Row(y, from);
             continue;
@@ -175,16 +179,31 @@ bool DeliverRows(const heif_image& image, const RasterHeader& header, RasterRowS
     return true;
 }
 
+// The tiles of a grid may be larger than the picture they make up (heif-enc codes a picture of
+// 7 × 5 as one tile of 64 × 64, cropped by its grid); no sound file has tiles as large as this.
+constexpr int kTileSide = 4096;
+
+// The longer side of the primary image as it is coded (before its clean aperture and turns),
+// or 0 when that size is beyond the limits.
+int CodedSide(const heif_image_handle* handle) {
+    const int width = heif_image_handle_get_ispe_width(handle);
+    const int height = heif_image_handle_get_ispe_height(handle);
+    if (width <= 0 || height <= 0 ||
+        !RasterSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+        return 0;
+    return std::max(width, height);
+}
+
 } // namespace
 
 RasterHeader HeifDecoder::ReadHeader(const RasterInput& input) const {
     HeifFile file(input);
-    if (!file.Open())
+    if (!file.Open(kMaxRasterSide))
         InvalidImage();
     const heif_image_handle* handle = file.Handle();
     const int width = heif_image_handle_get_width(handle);
     const int height = heif_image_handle_get_height(handle);
-    if (width <= 0 || height <= 0 ||
+    if (width <= 0 || height <= 0 || CodedSide(handle) == 0 ||
         !RasterSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
         InvalidImage();
     RasterHeader header;
@@ -197,8 +216,18 @@ RasterHeader HeifDecoder::ReadHeader(const RasterInput& input) const {
 
 void HeifDecoder::Decode(const RasterInput& input, const RasterHeader& header,
                          RasterRowSink& sink) const {
+    // libheif makes a grid's or an overlay's canvas as large as the grid or overlay says, which
+    // need not be the size declared for the image: the file is read again with the limit on
+    // every side set to the primary image's longer one (or kTileSide, whichever is more), so
+    // that no canvas outgrows it by much.
+    int side = 0;
+    {
+        HeifFile file(input);
+        if (!file.Open(kMaxRasterSide) || (side = CodedSide(file.Handle())) == 0)
+            InvalidImage();
+    }
     HeifFile file(input);
-    if (!file.Open())
+    if (!file.Open(std::max(side, kTileSide)))
         InvalidImage();
     const HeifImage image = file.Decode(header.alpha);
     if (!image || !DeliverRows(*image, header, sink))

@@ -101,6 +101,9 @@ const FailureCase kFailures[] = {
     // Found by fuzzing: libheif reads an empty extent as a read of no bytes into no buffer
     // (make test-asan stops where that null buffer reached memcpy).
     {"empty-extent.heic", true},
+    // A grid whose canvas is far larger than the image it makes: refused before libheif makes
+    // the canvas (fuzzing found ones of 64504 × 65530, 12 GB).
+    {"oversized-grid.heic", false},
 };
 
 class HeifFailures : public testing::TestWithParam<FailureCase> {};
