@@ -1,10 +1,13 @@
 #include "graphics/Picture.h"
 
 #include "errors/Exception.h"
+#include "graphics/AvifDecoder.h"
 #include "graphics/Bitmap.h"
 #include "graphics/GifDecoder.h"
+#include "graphics/HeifDecoder.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
+#include "graphics/JxlDecoder.h"
 #include "graphics/Metafile.h"
 #include "graphics/PngDecoder.h"
 #include "graphics/TiffDecoder.h"
@@ -40,7 +43,8 @@ constexpr Registered kKinds[] = {
     {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
     {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
     {"png", Make<TPngImage>},   {"gif", Make<TGifImage>},   {"webp", Make<TWebPImage>},
-    {"tif", Make<TTiffImage>},  {"tiff", Make<TTiffImage>},
+    {"tif", Make<TTiffImage>},  {"tiff", Make<TTiffImage>}, {"avif", Make<TAvifImage>},
+    {"heic", Make<THeifImage>}, {"heif", Make<THeifImage>}, {"jxl", Make<TJxlImage>},
 };
 
 std::string LowerCase(std::string text) {
