@@ -344,18 +344,20 @@ TEST_F(TurnedOnX, ATurnedPhotoStandsUpright) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, KindsOnX,
-                         ::testing::Values("png/corners.png", "png/interlaced.png",
-                                           "jpeg/orientation/corners-o7.jpg", "gif/pattern.gif",
-                                           "gif/interlaced.gif", "tiff/pattern.tif",
-                                           "tiff/tiled_orientation6.tif", "webp/pattern.webp",
-                                           "webp/lossy.webp", "webp/orientation6.webp"),
-                         [](const ::testing::TestParamInfo<const char*>& row) {
-                             std::string name = row.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, KindsOnX,
+    ::testing::Values("png/corners.png", "png/interlaced.png", "jpeg/orientation/corners-o7.jpg",
+                      "gif/pattern.gif", "gif/interlaced.gif", "tiff/pattern.tif",
+                      "tiff/tiled_orientation6.tif", "webp/pattern.webp", "webp/lossy.webp",
+                      "webp/orientation6.webp", "avif/plain.avif", "avif/irot3-imir1.avif",
+                      "heif/plain.heic", "heif/orientation7.heic", "jxl/plain.jxl",
+                      "jxl/orientation5.jxl", "jxl/lossy.jxl"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        std::string name = row.param;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 } // namespace

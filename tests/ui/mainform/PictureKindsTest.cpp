@@ -35,6 +35,10 @@ const Kind kKinds[] = {
     {"tiff/orientation6.tif", "h.TIF", 6, 9},
     {"tiff/pattern.tif", "i.tiff", 6, 9},
     {"webp/orientation8.webp", "j.webp", 6, 9},
+    {"avif/irot1.avif", "k.avif", 5, 7},
+    {"heif/orientation6.heic", "l.HEIC", 5, 7},
+    {"heif/plain.heif", "m.heif", 7, 5},
+    {"jxl/orientation8.jxl", "n.jxl", 5, 7},
 };
 
 class PictureKinds : public WidgetTest {
