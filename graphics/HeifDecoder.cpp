@@ -14,7 +14,8 @@ namespace tessaly {
 
 namespace {
 
-// libheif's codecs, registered while one of these lives (the calls are counted by libheif).
+// libheif's codecs, registered while one of these lives (the calls are counted by libheif:
+// registering them takes a millisecond or so, the later calls nothing).
 class HeifLibrary {
 public:
     HeifLibrary() { heif_init(nullptr); }
@@ -220,6 +221,7 @@ void HeifDecoder::Decode(const RasterInput& input, const RasterHeader& header,
     // need not be the size declared for the image: the file is read again with the limit on
     // every side set to the primary image's longer one (or kTileSide, whichever is more), so
     // that no canvas outgrows it by much.
+    const HeifLibrary library; // registered once for both readings
     int side = 0;
     {
         HeifFile file(input);
