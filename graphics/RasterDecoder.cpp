@@ -19,7 +19,7 @@ std::uint64_t RasterInput::Size() const {
 std::size_t RasterInput::ReadAt(std::uint64_t offset, std::uint8_t* out, std::size_t size) const {
     if (file_)
         return file_->ReadAt(offset, out, size);
-    if (offset >= bytes_->size())
+    if (size == 0 || offset >= bytes_->size())
         return 0;
     const std::size_t count =
         std::min<std::size_t>(size, bytes_->size() - static_cast<std::size_t>(offset));

@@ -4,7 +4,9 @@
 # own encoder) on a 1920 × 1080 screen, next to the format's own decoder writing to a temporary
 # file and to `feh --bg-scale` where feh reads the format. Each row: median wall time of RUNS
 # runs, peak resident memory of one run, and our time divided by the row's (below 1: we are
-# faster). Kinds whose encoder is missing are passed over.
+# faster). The decoders write uncompressed files (PPM, Y4M), so that they spend no time on
+# compression. KINDS picks some kinds ("png avif"); those whose encoder is missing are passed
+# over.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 program="$build/tessaly"
@@ -29,8 +31,8 @@ decoder() {
     case "$1" in
     png) echo "convert $2 $3.ppm" ;;
     webp) echo "dwebp $2 -ppm -o $3.ppm" ;;
-    avif) echo "avifdec -j 1 $2 $3.png" ;;
-    heic) echo "heif-convert $2 $3.png" ;;
+    avif) echo "avifdec -j 1 $2 $3.y4m" ;;
+    heic) echo "heif-convert $2 $3.y4m" ;;
     jxl) echo "djxl $2 $3.ppm" ;;
     esac
 }
@@ -54,7 +56,7 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 export DISPLAY=$display XDG_DATA_HOME="$work/data"
 printf 'Screen 1920x1080 x 24, 6000 x 4000 pictures\n'
 printf '%-10s %-26s %10s %9s %12s\n' kind program "median ms" "peak MB" "ours ÷ this"
-for kind in png webp avif heic jxl; do
+for kind in ${KINDS:-png webp avif heic jxl}; do
     command -v "$(needs "$kind")" >/dev/null || { echo "$kind: no encoder, passed over"; continue; }
     file="$data/photo-6000x4000.$kind"
     [ -f "$file" ] || encode "$kind" "$photo" "$file"
