@@ -6,9 +6,12 @@
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>
 #include <jxl/encode.h>
+#include <jxl/thread_parallel_runner.h>
+#include <jxl/thread_parallel_runner_cxx.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <vector>
@@ -52,20 +55,39 @@ private:
     std::vector<std::uint8_t> buffer_; // what libjxl was last given
 };
 
-// Where libjxl's pixel callback hands its pieces of rows.
-void PutPixels(void* rows, std::size_t x, std::size_t y, std::size_t count,
+// The rows being assembled, for libjxl's pixel callback, which its worker threads may call at
+// the same time.
+struct SharedRows {
+    RowAssembler rows;
+    std::mutex lock;
+};
+
+void PutPixels(void* shared, std::size_t x, std::size_t y, std::size_t count,
                const void* pixels) noexcept {
-    static_cast<RowAssembler*>(rows)->Put(x, y, count, static_cast<const std::uint8_t*>(pixels));
+    auto* to = static_cast<SharedRows*>(shared);
+    const std::lock_guard<std::mutex> held(to->lock);
+    to->rows.Put(x, y, count, static_cast<const std::uint8_t*>(pixels));
 }
 
-// A libjxl decoder without a thread runner, reporting `events`, turning the picture as it says
-// and reading `input` a piece at a time.
+// How a reader runs libjxl: on the calling thread alone (reading the header), or with worker
+// threads, one a processor (decoding, which libjxl spreads over them).
+enum class Threads { One, Workers };
+
+// A libjxl decoder reporting `events`, turning the picture as it says and reading `input` a
+// piece at a time.
 class JxlReader {
 public:
-    JxlReader(const RasterInput& input, int events)
+    JxlReader(const RasterInput& input, int events, Threads threads = Threads::One)
         : feed_(input), decoder_(JxlDecoderMake(nullptr)) {
         if (!decoder_)
             throw std::bad_alloc();
+        if (threads == Threads::Workers) {
+            runner_ = JxlThreadParallelRunnerMake(nullptr,
+                                                  JxlThreadParallelRunnerDefaultNumWorkerThreads());
+            if (!runner_ || JxlDecoderSetParallelRunner(decoder_.get(), JxlThreadParallelRunner,
+                                                        runner_.get()) != JXL_DEC_SUCCESS)
+                throw std::bad_alloc();
+        }
         if (JxlDecoderSubscribeEvents(decoder_.get(), events) != JXL_DEC_SUCCESS ||
             JxlDecoderSetKeepOrientation(decoder_.get(), JXL_FALSE) != JXL_DEC_SUCCESS ||
             JxlDecoderSetUnpremultiplyAlpha(decoder_.get(), JXL_TRUE) != JXL_DEC_SUCCESS)
@@ -90,6 +112,7 @@ public:
 
 private:
     JxlFeed feed_;
+    JxlThreadParallelRunnerPtr runner_; // outlives the decoder that uses it
     JxlDecoderPtr decoder_;
 };
 
@@ -135,8 +158,10 @@ RasterHeader JxlDecoder::ReadHeader(const RasterInput& input) const {
 
 void JxlDecoder::Decode(const RasterInput& input, const RasterHeader& header,
                         RasterRowSink& sink) const {
-    JxlReader reader(input, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
-    RowAssembler rows(header.width, header.height, sink);
+    JxlReader reader(input, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE,
+                     Threads::Workers);
+    SharedRows shared{RowAssembler(header.width, header.height, sink), {}};
+    RowAssembler& rows = shared.rows;
     const JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     JxlBasicInfo info{};
     for (;;) {
@@ -154,7 +179,7 @@ void JxlDecoder::Decode(const RasterInput& input, const RasterHeader& header,
                 InvalidImage();
             break;
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
-            if (JxlDecoderSetImageOutCallback(reader.Decoder(), &format, PutPixels, &rows) !=
+            if (JxlDecoderSetImageOutCallback(reader.Decoder(), &format, PutPixels, &shared) !=
                 JXL_DEC_SUCCESS)
                 InvalidImage();
             break;
