@@ -3,6 +3,7 @@
 #include "desktop/PhaseTiming.h"
 #include "desktop/UserFolders.h"
 #include "errors/Exception.h"
+#include "graphics/Picture.h"
 #include "resources/Resources.h"
 #include "texts/Texts.h"
 #include "toolkit/Application.h"
@@ -49,7 +50,7 @@ void TMainForm::BuildLayout() {
     DirList->SetItemHeight(16);
     FileList = new TFileListBox(this);
     FileList->SetBounds(134, 2, 130, 360);
-    FileList->SetMask("*.jpg;*.bmp;*.wmf");
+    FileList->SetMask(PictureFileMask());
     FileList->SetItemHeight(13);
     ADD = new TButton(this);
     ADD->SetBounds(325, 168, 95, 25);

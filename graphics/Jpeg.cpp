@@ -2,6 +2,7 @@
 
 #include "errors/Exception.h"
 #include "graphics/JpegSampler.h"
+#include "graphics/RasterSampler.h"
 
 #include <QPainter>
 #include <cstring>
@@ -72,7 +73,57 @@ private:
     int rows_ = 0;
 };
 
+// Hands each decoded row on as red, green, blue and alpha, for a sampler that turns the picture
+// upright.
+class TurningSink final : public JpegRowSink {
+public:
+    TurningSink(RasterRowSampler& sampler, int width)
+        : sampler_(sampler), rgba_(static_cast<std::size_t>(width) * 4) {}
+    void Begin(const JpegOutput& output) noexcept override { output_ = output; }
+    void Row(int y, const std::uint8_t* row) noexcept override {
+        const std::size_t width =
+            std::min<std::size_t>(static_cast<std::size_t>(output_.width), rgba_.size() / 4);
+        for (std::size_t x = 0; x < width; ++x)
+            Put(x, Colour(row + x * static_cast<std::size_t>(output_.bytesPerPixel)));
+        sampler_.Put(y, rgba_.data());
+    }
+
+private:
+    QRgb Colour(const std::uint8_t* p) const {
+        switch (output_.pixels) {
+        case JpegPixels::Indexed:
+            return output_.palette[*p];
+        case JpegPixels::Rgb:
+            return qRgb(p[0], p[1], p[2]);
+        case JpegPixels::Cmyk:
+        case JpegPixels::InvertedCmyk:
+            return JpegCmykToRgb(p[0], p[1], p[2], p[3],
+                                 output_.pixels == JpegPixels::InvertedCmyk);
+        }
+        return kUndecoded;
+    }
+    void Put(std::size_t x, QRgb colour) {
+        std::uint8_t* out = rgba_.data() + 4 * x;
+        out[0] = static_cast<std::uint8_t>(qRed(colour));
+        out[1] = static_cast<std::uint8_t>(qGreen(colour));
+        out[2] = static_cast<std::uint8_t>(qBlue(colour));
+        out[3] = 255;
+    }
+
+    RasterRowSampler& sampler_;
+    std::vector<std::uint8_t> rgba_;
+    JpegOutput output_;
+};
+
 } // namespace
+
+int TJPEGImage::Width() const {
+    return SwapsAxes(header_.orientation) ? header_.height : header_.width;
+}
+
+int TJPEGImage::Height() const {
+    return SwapsAxes(header_.orientation) ? header_.width : header_.height;
+}
 
 int TJPEGImage::BitsPerPixel() const {
     if (!loaded_)
@@ -143,6 +194,10 @@ bool TJPEGImage::DrawRows(RowTarget& target, const QRect& rect, int displayBitsP
     if (Empty() || rect.isEmpty())
         return true;
     const bool quantise = header_.grey || displayBitsPerPixel <= 8;
+    if (header_.orientation != Orientation::Normal) {
+        StreamTurned(target, rect, quantise);
+        return true;
+    }
     JpegRowSampler sampler(target, rect, Width(), Height());
     if (sampler.Empty())
         return true;
@@ -161,6 +216,17 @@ void TJPEGImage::Stream(JpegRowSampler& sampler, bool quantise) {
     const JpegResult result = DecodeJpeg(Input(), quantise, sink);
     if (result.failed)
         sampler.FillFrom(sink.Rows(), kUndecoded);
+    Report(result);
+}
+
+void TJPEGImage::StreamTurned(RowTarget& target, const QRect& rect, bool quantise) {
+    RasterRowSampler sampler(target, rect, header_.width, header_.height, header_.orientation,
+                             kUndecoded);
+    if (sampler.Empty())
+        return;
+    TurningSink sink(sampler, header_.width);
+    const JpegResult result = DecodeJpeg(Input(), quantise, sink);
+    sampler.Finish();
     Report(result);
 }
 

@@ -9,6 +9,10 @@
 // libjpeg's one-pass quantiser: at most 236 grey levels, or a colour cube of at most 236
 // colours, Floyd-Steinberg dithered.
 //
+// A picture whose EXIF segment says it was taken turned is drawn turned back: its Width and
+// Height are the upright ones, and it is decoded afresh at each Draw, its rows gathered for the
+// destination as RasterRowSampler does (never kept decoded).
+//
 // Drawing samples whole pixels (SampleMap on each axis). By default the picture is decoded
 // afresh at each Draw, each row going straight into the destination rows that take it, so a
 // picture drawn once (the wallpaper) never holds more than one decoded row. A holder that draws
@@ -34,8 +38,10 @@ class JpegRowSampler;
 
 class TJPEGImage : public TGraphic {
 public:
-    int Width() const override { return header_.width; }
-    int Height() const override { return header_.height; }
+    // The upright size: a picture whose EXIF orientation turns it by a quarter has its width
+    // and height exchanged.
+    int Width() const override;
+    int Height() const override;
     // 8 for a grey-scale picture, 24 otherwise (0 before anything is loaded).
     int BitsPerPixel() const override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
@@ -62,6 +68,7 @@ private:
     };
 
     void Stream(tessaly::JpegRowSampler& sampler, bool quantise);
+    void StreamTurned(tessaly::RowTarget& target, const QRect& rect, bool quantise);
     void DrawKept(tessaly::JpegRowSampler& sampler, bool quantise);
     int KeptBytesPerPixel(bool quantise) const;
     // Throws EJPEG (EReadError when reading the file failed) for the picture's first failure only.

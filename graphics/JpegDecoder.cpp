@@ -1,9 +1,12 @@
 #include "graphics/JpegDecoder.h"
 
+#include "graphics/ExifOrientation.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -205,6 +208,17 @@ void RefuseTooLittleData(j_decompress_ptr cinfo, std::size_t size) {
         ERREXIT(cinfo, JERR_INPUT_EOF);
 }
 
+// The orientation of the first APP1 segment that holds EXIF data.
+Orientation OrientationOf(j_decompress_ptr cinfo) {
+    static constexpr char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr marker = cinfo->marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length > sizeof kExif &&
+            std::memcmp(marker->data, kExif, sizeof kExif) == 0)
+            return ExifOrientation(marker->data, marker->data_length);
+    }
+    return Orientation::Normal;
+}
+
 JpegResult Failure(Session& session) {
     jpeg_destroy_decompress(&session.cinfo);
     return {true, session.errors.pub.msg_code};
@@ -215,8 +229,10 @@ JpegResult RunHeader(Session& session, JpegHeader& header) {
         return Failure(session);
     jpeg_create_decompress(&session.cinfo);
     Attach(session);
+    jpeg_save_markers(&session.cinfo, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&session.cinfo, TRUE);
     RefuseTooLittleData(&session.cinfo, session.source.size);
+    header.orientation = OrientationOf(&session.cinfo);
     header.width = static_cast<int>(session.cinfo.image_width);
     header.height = static_cast<int>(session.cinfo.image_height);
     header.grey = session.cinfo.jpeg_color_space == JCS_GRAYSCALE;

@@ -3,6 +3,8 @@
 // its whole image row by row, and reports decoder errors as libjpeg's message codes rather than
 // as exceptions, so that no C++ object ever lives across the decoder's longjmp.
 
+#include "graphics/Orientation.h"
+
 #include <QRgb>
 #include <array>
 #include <cstddef>
@@ -16,6 +18,8 @@ struct JpegHeader {
     int height = 0;
     bool grey = false; // one component: always decoded to at most 236 grey levels
     bool cmyk = false; // four components (CMYK or YCCK): decoded to CMYK, turned into RGB by us
+    // How the stored picture is turned to stand upright, as its EXIF segment (APP1) says.
+    Orientation orientation = Orientation::Normal;
 };
 
 // How the rows handed to a row sink are laid out.

@@ -1,10 +1,17 @@
 #include "graphics/Picture.h"
 
 #include "errors/Exception.h"
+#include "graphics/AvifDecoder.h"
 #include "graphics/Bitmap.h"
+#include "graphics/GifDecoder.h"
+#include "graphics/HeifDecoder.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
+#include "graphics/JxlDecoder.h"
 #include "graphics/Metafile.h"
+#include "graphics/PngDecoder.h"
+#include "graphics/TiffDecoder.h"
+#include "graphics/WebPDecoder.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,20 +26,56 @@ std::string tessaly::FileExtension(const std::string& path) {
     return path.substr(dot + 1);
 }
 
+namespace {
+
+template <typename Kind> std::unique_ptr<TGraphic> Make() {
+    return std::make_unique<Kind>();
+}
+
+// The picture kinds by extension, in the order the file list offers them.
+struct Registered {
+    const char* extension;
+    std::unique_ptr<TGraphic> (*make)();
+};
+
+constexpr Registered kKinds[] = {
+    {"jpg", Make<TJPEGImage>},  {"jpeg", Make<TJPEGImage>}, {"jpe", Make<TJPEGImage>},
+    {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
+    {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
+    {"png", Make<TPngImage>},   {"gif", Make<TGifImage>},   {"webp", Make<TWebPImage>},
+    {"tif", Make<TTiffImage>},  {"tiff", Make<TTiffImage>}, {"avif", Make<TAvifImage>},
+    {"heic", Make<THeifImage>}, {"heif", Make<THeifImage>}, {"jxl", Make<TJxlImage>},
+};
+
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
 std::unique_ptr<TGraphic> tessaly::NewGraphicFor(const std::string& path) {
     const std::string extension = FileExtension(path);
-    std::string kind = extension;
-    std::transform(kind.begin(), kind.end(), kind.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (kind == "bmp")
-        return std::make_unique<TBitmap>();
-    if (kind == "wmf" || kind == "emf")
-        return std::make_unique<TMetafile>();
-    if (kind == "ico")
-        return std::make_unique<TIcon>();
-    if (kind == "jpg" || kind == "jpeg")
-        return std::make_unique<TJPEGImage>();
+    const std::string kind = LowerCase(extension);
+    for (const Registered& registered : kKinds)
+        if (kind == registered.extension)
+            return registered.make();
     throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+}
+
+std::string tessaly::PictureFileMask() {
+    std::string mask;
+    for (const Registered& registered : kKinds)
+        mask += (mask.empty() ? "*." : ";*.") + std::string(registered.extension);
+    return mask;
+}
+
+std::vector<std::string> tessaly::PictureExtensions() {
+    std::vector<std::string> extensions;
+    for (const Registered& registered : kKinds)
+        extensions.emplace_back(registered.extension);
+    return extensions;
 }
 
 std::unique_ptr<TGraphic> TPicture::NewGraphic(const std::string& path) const {

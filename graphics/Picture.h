@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TPicture {
 public:
@@ -45,8 +46,15 @@ namespace tessaly {
 // The extension of a path: the text after its last "." when that comes after the last "/".
 std::string FileExtension(const std::string& path);
 
-// A new, empty picture of the kind the path's extension names (letter case ignored):
-// bmp, wmf, emf, ico, jpg, jpeg. Throws EInvalidGraphic "Unknown picture file extension (.%s)".
+// A new, empty picture of the kind the path's extension names (letter case ignored): JPEG
+// (jpg, jpeg, jpe, jfif), bitmap (bmp, dib), metafile (wmf, emf), icon (ico), PNG, GIF, WebP,
+// TIFF (tif, tiff), AVIF, HEIF (heic, heif) and JPEG XL (jxl). Throws EInvalidGraphic
+// "Unknown picture file extension (.%s)".
 std::unique_ptr<TGraphic> NewGraphicFor(const std::string& path);
+
+// Every extension NewGraphicFor knows, in lower case, JPEG's first.
+std::vector<std::string> PictureExtensions();
+// The file masks of those extensions, as a file list takes them: "*.jpg;*.jpeg;...".
+std::string PictureFileMask();
 
 } // namespace tessaly

@@ -20,11 +20,18 @@ set -euo pipefail
 build=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
+    libpng-dev libgif-dev libtiff-dev libwebp-dev libavif-dev libheif-dev libjxl-dev
+    libexif-dev # the picture kinds read by their own libraries
     libgtest-dev libgmock-dev
     qt6-declarative-dev # the Plasma script tests run the script in Qt's JavaScript engine
 )
 run=(
+    libpng16-16 libgif7 libtiff6 libwebp7 libwebpdemux2 libexif12 # what the program links
     fonts-dejavu-core
+    # The libraries of the AVIF, HEIF and JPEG XL pictures. Their codecs (dav1d, libaom and
+    # libgav1 for AV1, libde265 for HEVC) are libraries they depend on, not recommendations or
+    # plugins: Debian 12's libheif 1.15 has its decoders built in.
+    libavif15 libheif1 libjxl0.7
     xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
 )
 test=(
@@ -42,6 +49,7 @@ docs=(fonts-dejavu-core xvfb x11-xkb-utils x11-utils xdotool imagemagick)
 bench=(
     fonts-dejavu-core xvfb x11-xkb-utils x11-utils imagemagick libjpeg-turbo-progs
     time hyperfine python3 xwallpaper feh hsetroot
+    webp libavif-bin libheif-examples libjxl-tools # the kinds' encoders and decoders
 )
 
 tier=${1:-build}

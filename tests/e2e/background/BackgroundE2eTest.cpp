@@ -2,6 +2,7 @@
 // root window, the settings file, a picture that has gone missing, and a bitmap that cannot be
 // written.
 
+#include "graphics/Picture.h"
 #include "graphics/Stretch.h"
 #include "tests/support/Files.h"
 #include "tests/support/ProgramOnX.h"
@@ -284,5 +285,79 @@ TEST_P(BackgroundFailureOnX, ADataFolderThatCannotBeMadeIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(Depth, BackgroundFailureOnX, ::testing::Values(24),
                          [](const auto& row) { return std::to_string(row.param) + "bit"; });
+
+} // namespace
+
+namespace {
+
+// Every kind read by its own library, made the wallpaper by the real program: the root window
+// shows the pixels that the program's own drawing of the picture gives (the preview's), which
+// for the turned pictures are worked out from how the fixture was made.
+class KindsOnX : public ::testing::TestWithParam<const char*> {
+protected:
+    KindsOnX() : run(kWidth, kHeight, 24) {}
+    ProgramOnX run;
+};
+
+TEST_P(KindsOnX, EachKindBecomesTheWallpaperAsThePreviewDrawsIt) {
+    ASSERT_TRUE(run.Ready());
+    const std::string picture = std::string(TESSALY_FIXTURES) + "/" + GetParam();
+    run.WriteSettings(SettingsForAChangeTo(picture));
+    ASSERT_TRUE(run.Start({"/S"}));
+    ASSERT_TRUE(ProgramEnds(run, 30));
+
+    TPicture preview;
+    preview.LoadFromFile(picture);
+    QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+    expected.fill(Qt::magenta);
+    preview.Draw(expected, expected.rect(), 32);
+    const QImage root = ServerRoot(run.Server().Display()).Read();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            wrong += !Close(root.pixelColor(x, y), expected.pixelColor(x, y), 0);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ReadIniValue(run.SettingsPath(), "Last File Path", "0"), picture);
+}
+
+class TurnedOnX : public ::testing::Test {
+protected:
+    TurnedOnX() : run(kWidth, kHeight, 24) {}
+    ProgramOnX run;
+};
+
+// The corners picture turned by orientation 6 stands upright: its stored bottom-left corner
+// (blue) is at the top left of the screen, its stored top-left corner (red) at the top right.
+TEST_F(TurnedOnX, ATurnedPhotoStandsUpright) {
+    ASSERT_TRUE(run.Ready());
+    for (const char* file : {"png/corners-o6.png", "jpeg/orientation/corners-o6.jpg"}) {
+        SCOPED_TRACE(file);
+        run.WriteSettings(SettingsForAChangeTo(std::string(TESSALY_FIXTURES) + "/" + file));
+        ASSERT_TRUE(run.Start({"/S"}));
+        ASSERT_TRUE(ProgramEnds(run, 30));
+        const QImage root = ServerRoot(run.Server().Display()).Read();
+        EXPECT_TRUE(Close(root.pixelColor(0, 0), QColor(0, 0, 255), 8))
+            << root.pixelColor(0, 0).name().toStdString();
+        EXPECT_TRUE(Close(root.pixelColor(kWidth - 1, 0), QColor(255, 0, 0), 8));
+        EXPECT_TRUE(Close(root.pixelColor(0, kHeight - 1), QColor(255, 255, 255), 8));
+        EXPECT_TRUE(Close(root.pixelColor(kWidth - 1, kHeight - 1), QColor(0, 255, 0), 8));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, KindsOnX,
+    ::testing::Values("png/corners.png", "png/interlaced.png", "jpeg/orientation/corners-o7.jpg",
+                      "gif/pattern.gif", "gif/interlaced.gif", "tiff/pattern.tif",
+                      "tiff/tiled_orientation6.tif", "webp/pattern.webp", "webp/lossy.webp",
+                      "webp/orientation6.webp", "avif/plain.avif", "avif/irot3-imir1.avif",
+                      "heif/plain.heic", "heif/orientation7.heic", "jxl/plain.jxl",
+                      "jxl/orientation5.jxl", "jxl/lossy.jxl"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        std::string name = row.param;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 } // namespace

@@ -73,7 +73,8 @@ TEST_F(MainFormLayoutTest, TextsHintsAndSettingsOfTheLayout) {
     EXPECT_FALSE(form.FL->ShowHint());
     EXPECT_FALSE(form.About->ShowHint());
 
-    EXPECT_EQ(form.FileList->Mask(), "*.jpg;*.bmp;*.wmf");
+    EXPECT_EQ(form.FileList->Mask(), "*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.dib;*.wmf;*.emf;*.ico;"
+                                     "*.png;*.gif;*.webp;*.tif;*.tiff;*.avif;*.heic;*.heif;*.jxl");
     EXPECT_EQ(form.FileList->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_EQ(form.FL->selectionMode(), QAbstractItemView::ExtendedSelection);
     form.FL->SetItems({"b", "a"});

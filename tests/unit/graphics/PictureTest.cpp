@@ -48,8 +48,8 @@ TEST(Picture, UnknownExtensionsAreInvalidGraphics) {
         const char* message;
     };
     const Case cases[] = {
-        {"/a/b.png", "Unknown picture file extension (.png)"},
-        {"/a/b.Gif", "Unknown picture file extension (.Gif)"},
+        {"/a/b.pcx", "Unknown picture file extension (.pcx)"},
+        {"/a/b.Tga", "Unknown picture file extension (.Tga)"},
         {"/a.bmp/readme", "Unknown picture file extension (.)"},
         {"/a/b.bmp.", "Unknown picture file extension (.)"},
     };

@@ -1,0 +1,8 @@
+// Loads any bytes as a GIF picture and draws what loads each way the program does.
+#include "fuzz/RasterFuzz.h"
+#include "graphics/GifDecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TGifImage picture;
+    return tessaly::fuzz::LoadAndDraw(picture, data, size);
+}

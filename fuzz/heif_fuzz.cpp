@@ -1,0 +1,8 @@
+// Loads any bytes as a HEIF picture and draws what loads each way the program does.
+#include "fuzz/RasterFuzz.h"
+#include "graphics/HeifDecoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    THeifImage picture;
+    return tessaly::fuzz::LoadAndDraw(picture, data, size);
+}

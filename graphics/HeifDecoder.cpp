@@ -1,0 +1,239 @@
+#include "graphics/HeifDecoder.h"
+
+#include "errors/Exception.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace tessaly {
+
+namespace {
+
+// libheif's codecs, registered while one of these lives (the calls are counted by libheif:
+// registering them takes a millisecond or so, the later calls nothing).
+class HeifLibrary {
+public:
+    HeifLibrary() { heif_init(nullptr); }
+    ~HeifLibrary() { heif_deinit(); }
+    HeifLibrary(const HeifLibrary&) = delete;
+    HeifLibrary& operator=(const HeifLibrary&) = delete;
+};
+
+// What libheif reads the picture through: the input at a position that libheif moves. Reading
+// never lets an exception into libheif; a failure is kept and reported once libheif has
+// returned.
+class HeifSource {
+public:
+    explicit HeifSource(const RasterInput& input) : input_(input), size_(input.Size()) {}
+    HeifSource(const HeifSource&) = delete;
+    HeifSource& operator=(const HeifSource&) = delete;
+
+    static const heif_reader& Reader() {
+        static constexpr heif_reader kReader = {1, Position, Read, Seek, WaitForSize};
+        return kReader;
+    }
+    bool ReadFailed() const { return readFailed_; }
+
+private:
+    static HeifSource& Of(void* userdata) { return *static_cast<HeifSource*>(userdata); }
+
+    static std::int64_t Position(void* userdata) noexcept {
+        return static_cast<std::int64_t>(Of(userdata).position_);
+    }
+
+    // 0 when all `size` bytes were read. libheif asks for none at all for an empty extent,
+    // with no buffer to put them in.
+    static int Read(void* data, std::size_t size, void* userdata) noexcept {
+        HeifSource& source = Of(userdata);
+        if (size == 0)
+            return 0;
+        std::size_t got = 0;
+        try {
+            got = source.input_.ReadAt(source.position_, static_cast<std::uint8_t*>(data), size);
+        } catch (...) {
+            source.readFailed_ = true;
+            return 1;
+        }
+        source.position_ += got;
+        return got == size ? 0 : 1;
+    }
+
+    static int Seek(std::int64_t position, void* userdata) noexcept {
+        HeifSource& source = Of(userdata);
+        if (position < 0 || static_cast<std::uint64_t>(position) > source.size_)
+            return 1;
+        source.position_ = static_cast<std::uint64_t>(position);
+        return 0;
+    }
+
+    static heif_reader_grow_status WaitForSize(std::int64_t size, void* userdata) noexcept {
+        return size >= 0 && static_cast<std::uint64_t>(size) <= Of(userdata).size_
+                   ? heif_reader_grow_status_size_reached
+                   : heif_reader_grow_status_size_beyond_eof;
+    }
+
+    const RasterInput& input_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    bool readFailed_ = false;
+};
+
+struct ContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+    void operator()(const heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+    void operator()(const heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+using HeifImage = std::unique_ptr<const heif_image, ImageRelease>;
+
+// A HEIF file read through libheif up to its primary image's handle, within the picture
+// limits. The source outlives the context that reads from it.
+class HeifFile {
+public:
+    explicit HeifFile(const RasterInput& input) : source_(input) {}
+
+    // Reads the file with libheif's limit on every image's width and height (the images the
+    // file holds, and those libheif makes as it decodes: a grid's or an overlay's canvas). False
+    // when libheif finds no sound primary image; throws EReadError when reading failed.
+    bool Open(int sideLimit) {
+        context_.reset(heif_context_alloc());
+        if (!context_)
+            throw std::bad_alloc();
+        heif_context_set_maximum_image_size_limit(context_.get(), sideLimit);
+        heif_context_set_max_decoding_threads(context_.get(), 0);
+        if (!Succeeded(heif_context_read_from_reader(context_.get(), &HeifSource::Reader(),
+                                                     &source_, nullptr)))
+            return false;
+        heif_image_handle* handle = nullptr;
+        const bool found =
+            Succeeded(heif_context_get_primary_image_handle(context_.get(), &handle));
+        handle_.reset(handle);
+        return found && handle_;
+    }
+
+    const heif_image_handle* Handle() const { return handle_.get(); }
+
+    // The primary image decoded whole as 8-bit RGB or RGBA, turned and mirrored, or nothing
+    // when libheif fails; throws EReadError when reading failed.
+    HeifImage Decode(bool alpha) {
+        std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+        if (!options)
+            throw std::bad_alloc();
+        options->convert_hdr_to_8bit = 1;
+        heif_image* image = nullptr;
+        const bool decoded = Succeeded(heif_decode_image(
+            handle_.get(), &image, heif_colorspace_RGB,
+            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
+        HeifImage owned(image);
+        return decoded ? std::move(owned) : nullptr;
+    }
+
+private:
+    bool Succeeded(const heif_error& error) const {
+        if (error.code != heif_error_Ok && source_.ReadFailed())
+            throw EReadError();
+        return error.code == heif_error_Ok;
+    }
+
+    HeifLibrary library_;
+    HeifSource source_;
+    std::unique_ptr<heif_context, ContextFree> context_;
+    std::unique_ptr<const heif_image_handle, HandleRelease> handle_;
+};
+
+// Hands the decoded image's rows on as 8-bit RGBA. False when the image is not what was asked
+// for.
+bool DeliverRows(const heif_image& image, const RasterHeader& header, RasterRowSink& sink) {
+    const int channels = header.alpha ? 4 : 3;
+    int stride = 0;
+    const std::uint8_t* pixels =
+        heif_image_get_plane_readonly(&image, heif_channel_interleaved, &stride);
+    if (pixels == nullptr ||
+        heif_image_get_width(&image, heif_channel_interleaved) != header.width ||
+        heif_image_get_height(&image, heif_channel_interleaved) != header.height ||
+        heif_image_get_bits_per_pixel(&image, heif_channel_interleaved) != channels * 8 ||
+        stride < header.width * channels)
+        return false;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(header.width) * 4, 0xff);
+    for (int y = 0; y < header.height; ++y) {
+        const std::uint8_t* from =
+            pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        if (header.alpha) {
+            sink.Row(y, from);
+            continue;
+        }
+        for (int x = 0; x < header.width; ++x)
+            std::memcpy(&row[static_cast<std::size_t>(x) * 4], from + x * 3, 3);
+        sink.Row(y, row.data());
+    }
+    return true;
+}
+
+// The tiles of a grid may be larger than the picture they make up (heif-enc codes a picture of
+// 7 × 5 as one tile of 64 × 64, cropped by its grid); no sound file has tiles as large as this.
+constexpr int kTileSide = 4096;
+
+// The longer side of the primary image as it is coded (before its clean aperture and turns),
+// or 0 when that size is beyond the limits.
+int CodedSide(const heif_image_handle* handle) {
+    const int width = heif_image_handle_get_ispe_width(handle);
+    const int height = heif_image_handle_get_ispe_height(handle);
+    if (width <= 0 || height <= 0 ||
+        !RasterSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+        return 0;
+    return std::max(width, height);
+}
+
+} // namespace
+
+RasterHeader HeifDecoder::ReadHeader(const RasterInput& input) const {
+    HeifFile file(input);
+    if (!file.Open(kMaxRasterSide))
+        InvalidImage();
+    const heif_image_handle* handle = file.Handle();
+    const int width = heif_image_handle_get_width(handle);
+    const int height = heif_image_handle_get_height(handle);
+    if (width <= 0 || height <= 0 || CodedSide(handle) == 0 ||
+        !RasterSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+        InvalidImage();
+    RasterHeader header;
+    header.width = width; // libheif turns the picture: its size is the upright one
+    header.height = height;
+    header.alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    header.bitsPerPixel = header.alpha ? 32 : 24;
+    return header;
+}
+
+void HeifDecoder::Decode(const RasterInput& input, const RasterHeader& header,
+                         RasterRowSink& sink) const {
+    // libheif makes a grid's or an overlay's canvas as large as the grid or overlay says, which
+    // need not be the size declared for the image: the file is read again with the limit on
+    // every side set to the primary image's longer one (or kTileSide, whichever is more), so
+    // that no canvas outgrows it by much.
+    const HeifLibrary library; // registered once for both readings
+    int side = 0;
+    {
+        HeifFile file(input);
+        if (!file.Open(kMaxRasterSide) || (side = CodedSide(file.Handle())) == 0)
+            InvalidImage();
+    }
+    HeifFile file(input);
+    if (!file.Open(std::max(side, kTileSide)))
+        InvalidImage();
+    const HeifImage image = file.Decode(header.alpha);
+    if (!image || !DeliverRows(*image, header, sink))
+        InvalidImage();
+}
+
+} // namespace tessaly

@@ -1,0 +1,24 @@
+#pragma once
+// HEIF and HEIC pictures through libheif: the primary image, decoded whole, turned and mirrored by
+// libheif as its irot and imir properties say.
+
+#include "graphics/RasterDecoder.h"
+#include "graphics/RasterImage.h"
+
+namespace tessaly {
+
+class HeifDecoder final : public RasterDecoder {
+public:
+    const char* Kind() const override { return "HEIF"; }
+    RasterHeader ReadHeader(const RasterInput& input) const override;
+    void Decode(const RasterInput& input, const RasterHeader& header,
+                RasterRowSink& sink) const override;
+};
+
+} // namespace tessaly
+
+// The picture kind, as the picture holder names it.
+class THeifImage : public TRasterImage {
+public:
+    THeifImage() : TRasterImage(std::make_unique<tessaly::HeifDecoder>()) {}
+};

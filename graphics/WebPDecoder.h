@@ -1,0 +1,24 @@
+#pragma once
+// WebP pictures through libwebp's incremental decoder, rows handed on as they are decoded; the
+// first frame of an animated one; orientation from the EXIF chunk.
+
+#include "graphics/RasterDecoder.h"
+#include "graphics/RasterImage.h"
+
+namespace tessaly {
+
+class WebPDecoder final : public RasterDecoder {
+public:
+    const char* Kind() const override { return "WebP"; }
+    RasterHeader ReadHeader(const RasterInput& input) const override;
+    void Decode(const RasterInput& input, const RasterHeader& header,
+                RasterRowSink& sink) const override;
+};
+
+} // namespace tessaly
+
+// The picture kind, as the picture holder names it.
+class TWebPImage : public TRasterImage {
+public:
+    TWebPImage() : TRasterImage(std::make_unique<tessaly::WebPDecoder>()) {}
+};

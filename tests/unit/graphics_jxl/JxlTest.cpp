@@ -1,0 +1,199 @@
+// JPEG XL pictures through libjxl against the fixtures of tests/fixtures/jxl/make-fixtures.sh,
+// whose pixels are known from the source pictures they were encoded from: lossless files must
+// draw those exactly, lossy ones within what their coding allows. libjxl turns the picture as
+// its orientation says (the picture's size is the upright one) and hands its pixels on group by
+// group; the rows reach the picture in order, each once.
+
+#include "errors/Exception.h"
+#include "graphics/JxlDecoder.h"
+#include "graphics/Picture.h"
+#include "tests/support/RasterPatterns.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <string>
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/jxl/";
+constexpr QRgb kBackground = 0xFF14A05Au;
+constexpr QRgb kBlack = 0xFF000000u;
+constexpr const char* kInvalid = "JPEG XL image is not valid";
+constexpr QSize kPlain(7, 5);
+constexpr QSize kLarge(600, 520);
+
+std::unique_ptr<TPicture> Loaded(const std::string& path) {
+    auto picture = std::make_unique<TPicture>();
+    picture->LoadFromFile(path);
+    return picture;
+}
+
+StoredPicture Turned(Orientation orientation) {
+    return {Source::Plain, kPlain, orientation};
+}
+
+struct DecodeCase {
+    const char* file;
+    StoredPicture picture;
+    int bitsPerPixel;
+    bool alpha;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
+const DecodeCase kDecodes[] = {
+    {"plain.jxl", Turned(Orientation::Normal), 24, false},
+    {"alpha.jxl", {Source::Alpha}, 32, true},
+    {"grey.jxl", {Source::Grey}, 8, false},
+    {"deep.jxl", {Source::Deep}, 24, false},
+    // In libjxl's own colour space a quarter's colour strays by up to 14 near the edges.
+    {"lossy.jxl", {Source::Quadrants, {16, 16}, Orientation::Normal, 16}, 24, false},
+    // Decoded in sRGB from libjxl's own colour space, not in the linear sRGB libjxl would
+    // choose for a picture with an ICC profile (which is 40 and more away).
+    {"lossy-adobe.jxl", {Source::Quadrants, {16, 16}, Orientation::Normal, 16}, 24, false},
+    {"from-jpeg.jxl", {Source::Quadrants, {16, 16}, Orientation::Normal, 12}, 24, false},
+    {"orientation2.jxl", Turned(Orientation::MirrorHorizontal), 24, false},
+    {"orientation3.jxl", Turned(Orientation::Rotate180), 24, false},
+    {"orientation4.jxl", Turned(Orientation::MirrorVertical), 24, false},
+    {"orientation5.jxl", Turned(Orientation::MirrorHorizontalRotate270), 24, false},
+    {"orientation6.jxl", Turned(Orientation::Rotate90), 24, false},
+    {"orientation7.jxl", Turned(Orientation::MirrorHorizontalRotate90), 24, false},
+    {"orientation8.jxl", Turned(Orientation::Rotate270), 24, false},
+    // 3 × 3 groups, in rows, turned, and from the middle out.
+    {"large.jxl", {Source::Large, kLarge}, 24, false},
+    {"large-rotated.jxl", {Source::Large, kLarge, Orientation::Rotate90}, 24, false},
+    {"large-centre-first.jxl", {Source::Large, kLarge}, 24, false},
+    // The first frame is the picture (GIF frames come with alpha, here opaque).
+    {"animation.jxl", Turned(Orientation::Normal), 32, true},
+};
+
+class JxlDecodes : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(JxlDecodes, DrawTheSourcePictureUprightOverTheBackground) {
+    const DecodeCase& c = GetParam();
+    const auto picture = Loaded(kFixtures + c.file);
+    auto* jxl = dynamic_cast<TJxlImage*>(picture->Graphic());
+    ASSERT_NE(jxl, nullptr);
+    const QSize upright = UprightSize(c.picture);
+    EXPECT_EQ(picture->Width(), upright.width());
+    EXPECT_EQ(picture->Height(), upright.height());
+    EXPECT_EQ(jxl->Header().orientation, Orientation::Normal); // libjxl turns it
+    EXPECT_EQ(jxl->BitsPerPixel(), c.bitsPerPixel);
+    EXPECT_EQ(jxl->CoversRect(), !c.alpha);
+    EXPECT_EQ(Mismatch(DrawnOver(*jxl, kBackground), c.picture, kBackground), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, JxlDecodes, testing::ValuesIn(kDecodes));
+
+// --- Files that do not decode, or not whole ----------------------------------------------------
+
+struct FailureCase {
+    const char* file;
+    bool failsToLoad; // otherwise it loads, and fails when drawn
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.file;
+}
+
+const FailureCase kFailures[] = {
+    {"damaged-header.jxl", true},
+    {"not-a-jxl.jxl", true},
+    {"too-large.jxl", true},
+    {"damaged-data.jxl", false},
+    // libjxl hands on the pixels of a frame once it is whole: data that ends early leaves
+    // nothing to draw.
+    {"truncated.jxl", false},
+    {"large-declared.jxl", false},
+};
+
+class JxlFailures : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(JxlFailures, AreInvalidGraphicsOfTheKind) {
+    const FailureCase& c = GetParam();
+    TPicture picture;
+    if (c.failsToLoad) {
+        try {
+            picture.LoadFromFile(kFixtures + c.file);
+            FAIL() << "loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), kInvalid);
+        }
+        return;
+    }
+    picture.LoadFromFile(kFixtures + c.file);
+    QImage target(37, 23, QImage::Format_RGB32);
+    target.fill(kBackground);
+    try {
+        picture.Draw(target, target.rect(), 32);
+        FAIL() << "drawn";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), kInvalid);
+    }
+    // Nothing was decoded: the picture is black where it would be; a second draw does the same
+    // without a failure.
+    EXPECT_EQ(target.pixel(5, 5), kBlack);
+    target.fill(kBackground);
+    EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
+    EXPECT_EQ(target.pixel(36, 22), kBlack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, JxlFailures, testing::ValuesIn(kFailures));
+
+// Loading reads the header only: a declared size within the limits loads whatever follows.
+TEST(Jxl, LargeDeclaredSizeLoadsFromItsHeader) {
+    const auto picture = Loaded(kFixtures + "large-declared.jxl");
+    EXPECT_EQ(picture->Width(), 60000);
+    EXPECT_EQ(picture->Height(), 4000);
+}
+
+// --- The kind by extension, and the ways of drawing ---------------------------------------------
+
+TEST(Jxl, IsTheKindOfItsExtensionInAnyCase) {
+    QTemporaryDir folder;
+    for (const char* name : {"picture.jxl", "picture.JXL", "picture.jXl"}) {
+        SCOPED_TRACE(name);
+        const std::string path = CopyAs(kFixtures + "alpha.jxl", folder.path().toStdString(), name);
+        EXPECT_NE(dynamic_cast<TJxlImage*>(NewGraphicFor(path).get()), nullptr);
+        const auto picture = Loaded(path);
+        EXPECT_EQ(
+            Mismatch(DrawnOver(*picture->Graphic(), kBackground), {Source::Alpha}, kBackground),
+            "");
+    }
+}
+
+TEST(Jxl, OpenedFileDrawsAsTheLoadedOne) {
+    for (const char* file : {"alpha.jxl", "large-rotated.jxl", "animation.jxl"}) {
+        SCOPED_TRACE(file);
+        TPicture opened;
+        opened.OpenFile(kFixtures + file);
+        const auto loaded = Loaded(kFixtures + file);
+        ASSERT_EQ(opened.Width(), loaded->Width());
+        ASSERT_EQ(opened.Height(), loaded->Height());
+        EXPECT_EQ(Difference(DrawnOver(*opened.Graphic(), kBackground),
+                             DrawnOver(*loaded->Graphic(), kBackground)),
+                  "");
+    }
+}
+
+// As the wallpaper is drawn into its file: an opaque picture over the whole target.
+TEST(Jxl, BandsGetTheSamePixelsAsAnImage) {
+    const QSize size(300, 700);
+    const QRect rect(QPoint(0, 0), size); // reduced one way, enlarged the other
+    for (const char* file : {"large-rotated.jxl", "large-centre-first.jxl", "orientation7.jxl"}) {
+        SCOPED_TRACE(file);
+        const auto picture = Loaded(kFixtures + file);
+        EXPECT_EQ(Difference(DrawnInBands(*picture->Graphic(), size, rect, 16),
+                             DrawnInto(*picture->Graphic(), size, rect, kBlack)),
+                  "");
+    }
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// WebP pictures against the pixels their fixtures were made of (tests/fixtures/webp/
+// make-fixtures.sh): simple and extended files, lossless and lossy, alpha, the eight EXIF
+// orientations drawn upright, and an animation's first frame on its canvas.
+
+#include "errors/Exception.h"
+#include "graphics/WebPDecoder.h"
+#include "tests/support/RasterPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/webp/";
+constexpr QRgb kBackground = 0xff0ac81eu;
+constexpr QRgb kBlack = 0xff000000u;
+
+std::optional<QRgb> PatternWithAlpha(int x, int y) {
+    return Over(Pattern(x, y), (x + y) * 51 % 256, kBackground);
+}
+
+// The lossy pictures' four flat quarters of 16 × 16 (red, green, blue, grey, with alpha 255,
+// 128, 0 and 64 where they have alpha); pixels near the edges between them may take anything
+// from both.
+std::optional<QRgb> Quarters(int x, int y, bool alpha) {
+    const auto nearEdge = [](int v) { return v >= 13 && v < 19; };
+    if (nearEdge(x) || nearEdge(y))
+        return std::nullopt;
+    struct Quarter {
+        QRgb colour;
+        int alpha;
+    };
+    const Quarter quarters[] = {{qRgb(200, 40, 40), 255},
+                                {qRgb(40, 200, 40), 128},
+                                {qRgb(40, 40, 200), 0},
+                                {qRgb(128, 128, 128), 64}};
+    const Quarter& q = quarters[(y >= 16) * 2 + (x >= 16)];
+    return alpha ? Over(q.colour, q.alpha, kBackground) : q.colour;
+}
+
+// The first frame, 6 × 4 at (4, 2); the canvas around it is transparent, though the animation
+// names white as its background and its second frame is white all over.
+std::optional<QRgb> FirstFrame(int x, int y) {
+    const bool inside = x >= 4 && x < 10 && y >= 2 && y < 6;
+    return inside ? Pattern(x - 4, y - 2) : kBackground;
+}
+
+// A picture that compresses little, for the broken files.
+QRgb Speckle(int x, int y) {
+    return qRgb((x * x * 7 + y * 3) % 256, (y * y * 5 + x * 11) % 256, (x * y * 3 + 17) % 256);
+}
+
+struct Case {
+    const char* file;
+    QSize size; // upright
+    bool alpha;
+    Expected expected; // over kBackground
+    int tolerance = 0; // lossless pictures are exact
+};
+
+// Lossy pictures come back within a few steps of each colour in their flat areas.
+constexpr int kLossy = 8;
+
+const Case kCases[] = {
+    {"pattern.webp", {6, 9}, false, UprightPattern},
+    {"alpha.webp", {6, 9}, true, PatternWithAlpha},
+    {"lossy.webp", {32, 32}, false, [](int x, int y) { return Quarters(x, y, false); }, kLossy},
+    {"lossy_alpha.webp", {32, 32}, true, [](int x, int y) { return Quarters(x, y, true); }, kLossy},
+    // Stored turned as each orientation needs: each shows the pattern upright.
+    {"orientation1.webp", {6, 9}, false, UprightPattern},
+    {"orientation2.webp", {6, 9}, false, UprightPattern},
+    {"orientation3.webp", {6, 9}, false, UprightPattern},
+    {"orientation4.webp", {6, 9}, false, UprightPattern},
+    {"orientation5.webp", {6, 9}, false, UprightPattern},
+    {"orientation6.webp", {6, 9}, false, UprightPattern},
+    {"orientation7.webp", {6, 9}, false, UprightPattern},
+    {"orientation8.webp", {6, 9}, false, UprightPattern},
+    {"animated.webp", {12, 10}, true, FirstFrame},
+};
+
+TEST(WebP, FixturesDrawAsTheyWereMadeLoadedOrOpened) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file);
+        const TPicture loaded = Loaded(kFixtures + c.file);
+        ASSERT_NE(dynamic_cast<TWebPImage*>(loaded.Graphic()), nullptr);
+        EXPECT_EQ(QSize(loaded.Width(), loaded.Height()), c.size);
+        EXPECT_EQ(loaded.Graphic()->CoversRect(), !c.alpha);
+        EXPECT_EQ(loaded.Graphic()->BitsPerPixel(), c.alpha ? 32 : 24);
+        const QImage drawn = DrawnOver(loaded, kBackground);
+        EXPECT_TRUE(Shows(drawn, c.expected, c.tolerance));
+        EXPECT_TRUE(SameImage(DrawnOver(Loaded(kFixtures + c.file, true), kBackground), drawn));
+    }
+}
+
+TEST(WebP, ExtensionInAnyLetterCaseMakesAWebP) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("PATTERN.WEBP").toStdString();
+    std::filesystem::copy_file(kFixtures + "pattern.webp", path);
+    const TPicture picture = Loaded(path);
+    ASSERT_NE(dynamic_cast<TWebPImage*>(picture.Graphic()), nullptr);
+    EXPECT_TRUE(Shows(DrawnOver(picture, kBackground), UprightPattern));
+}
+
+// Simple and extended files, upright or turned, stretched or shrunk on each axis, over the whole
+// target as the wallpaper is drawn.
+TEST(WebP, DrawsTheSameIntoBandsAsIntoAnImage) {
+    const std::pair<QSize, QRect> placings[] = {{{31, 29}, {-3, -2, 45, 37}},
+                                                {{5, 4}, {0, 0, 5, 4}}};
+    for (const char* file :
+         {"pattern.webp", "lossy.webp", "orientation3.webp", "orientation6.webp"}) {
+        for (const auto& [size, rect] : placings) {
+            SCOPED_TRACE(file);
+            const TPicture picture = Loaded(kFixtures + file);
+            EXPECT_TRUE(SameImage(DrawnInBands(*picture.Graphic(), size, rect, 3),
+                                  DrawnOver(picture, kBlack, size, rect)));
+        }
+    }
+}
+
+TEST(WebP, FilesThatAreNoSoundWebPAreInvalid) {
+    // not a WebP; a canvas past the picture limits
+    for (const char* file : {"not_a_webp.webp", "huge.webp"}) {
+        SCOPED_TRACE(file);
+        TPicture picture;
+        try {
+            picture.LoadFromFile(kFixtures + file);
+            ADD_FAILURE() << "loaded";
+        } catch (const EInvalidGraphic& e) {
+            EXPECT_EQ(e.Message(), "WebP image is not valid");
+        }
+    }
+}
+
+// A damaged bitstream fails at the first drawing, after the rows decoded before the damage
+// (libwebp decodes a lossless picture sixteen rows at a time); a file that ends early draws as
+// far as it goes. The rows that never came stay black.
+TEST(WebP, DamagedDataFailsAfterItsFirstRowsAndCutDataDrawsAsFarAsItGoes) {
+    struct Broken {
+        const char* file;
+        bool fails;
+    };
+    for (const Broken& b : {Broken{"damaged.webp", true}, Broken{"truncated.webp", false}}) {
+        SCOPED_TRACE(b.file);
+        const TPicture picture = Loaded(kFixtures + b.file);
+        ASSERT_EQ(QSize(picture.Width(), picture.Height()), QSize(128, 64));
+        QImage drawn(128, 64, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        if (b.fails) {
+            try {
+                picture.Draw(drawn, drawn.rect(), 32);
+                ADD_FAILURE() << "drew without failing";
+            } catch (const EInvalidGraphic& e) {
+                EXPECT_EQ(e.Message(), "WebP image is not valid");
+            }
+        } else {
+            EXPECT_NO_THROW(picture.Draw(drawn, drawn.rect(), 32));
+        }
+        EXPECT_TRUE(Shows(drawn.copy(0, 0, 128, 16),
+                          [](int x, int y) -> std::optional<QRgb> { return Speckle(x, y); }));
+        EXPECT_TRUE(Shows(drawn.copy(0, 63, 128, 1),
+                          [](int, int) -> std::optional<QRgb> { return kBlack; }));
+    }
+}
+
+} // namespace
