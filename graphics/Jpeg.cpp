@@ -220,7 +220,7 @@ void TJPEGImage::Stream(JpegRowSampler& sampler, bool quantise) {
 }
 
 void TJPEGImage::StreamTurned(RowTarget& target, const QRect& rect, bool quantise) {
-    RasterRowSampler sampler(target, rect, header_.width, header_.height, header_.orientation,
+    RasterRowSampler sampler(target, rect, {header_.width, header_.height, header_.orientation},
                              kUndecoded);
     if (sampler.Empty())
         return;

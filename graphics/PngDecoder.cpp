@@ -113,10 +113,21 @@ int ReadAsRgba(png_structp png, png_infop info) {
     return passes;
 }
 
-// Reads the rows one after the other; an interlaced picture is gathered in `image` and handed
-// on after its last pass. False when libpng failed (the rows handed on so far stand).
-bool ReadRows(PngReader& reader, int height, std::uint8_t* row, std::uint8_t* image,
-              std::size_t stride, RasterRowSink& sink) {
+// Where the rows are read to: one row, or the whole picture when it is interlaced.
+struct PngRows {
+    int height = 0;
+    std::size_t stride = 0;
+    std::uint8_t* row = nullptr;
+    std::uint8_t* image = nullptr; // null unless interlaced
+};
+
+// Reads the rows one after the other; an interlaced picture is gathered in `rows.image` and
+// handed on after its last pass. False when libpng failed (the rows handed on so far stand).
+bool ReadRows(PngReader& reader, const PngRows& rows, RasterRowSink& sink) {
+    const int height = rows.height;
+    const std::size_t stride = rows.stride;
+    std::uint8_t* const row = rows.row;
+    std::uint8_t* const image = rows.image;
     if (setjmp(png_jmpbuf(reader.Png())))
         return false;
     const int passes = ReadAsRgba(reader.Png(), reader.Info());
@@ -172,8 +183,8 @@ void PngDecoder::Decode(const RasterInput& input, const RasterHeader& header,
     std::vector<std::uint8_t> image;
     if (png_get_interlace_type(reader.Png(), reader.Info()) != PNG_INTERLACE_NONE)
         image.resize(stride * static_cast<std::size_t>(header.height));
-    const bool read = ReadRows(reader, header.height, row.data(),
-                               image.empty() ? nullptr : image.data(), stride, sink);
+    const PngRows rows{header.height, stride, row.data(), image.empty() ? nullptr : image.data()};
+    const bool read = ReadRows(reader, rows, sink);
     if (read || reader.Source().ended)
         return; // data that ends early is drawn as far as it goes
     if (reader.Source().readFailed)

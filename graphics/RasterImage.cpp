@@ -90,7 +90,7 @@ void TRasterImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPix
 bool TRasterImage::DrawRows(RowTarget& target, const QRect& rect, int) {
     if (Empty() || rect.isEmpty())
         return true;
-    RasterRowSampler sampler(target, rect, header_.width, header_.height, header_.orientation,
+    RasterRowSampler sampler(target, rect, {header_.width, header_.height, header_.orientation},
                              Undelivered(header_));
     if (sampler.Empty())
         return true;

@@ -33,9 +33,12 @@ QRgb ComposeOver(const std::uint8_t* pixel, QRgb under) {
 // The upright picture's pixel (ux, uy) is the stored picture's (sx, sy) as StoredPixel says;
 // along each destination axis that gives either a stored column or a stored row, counted from
 // one end or the other.
-RasterRowSampler::RasterRowSampler(RowTarget& target, const QRect& rect, int width, int height,
-                                   Orientation orientation, QRgb undelivered)
+RasterRowSampler::RasterRowSampler(RowTarget& target, const QRect& rect,
+                                   const StoredPicture& picture, QRgb undelivered)
     : target_(target), undelivered_(undelivered) {
+    const int width = picture.width;
+    const int height = picture.height;
+    const Orientation orientation = picture.orientation;
     const QRect visible = rect.intersected(QRect(QPoint(0, 0), target.Size()));
     swapsAxes_ = SwapsAxes(orientation);
     const int uprightWidth = swapsAxes_ ? height : width;

@@ -20,13 +20,20 @@
 
 namespace tessaly {
 
+// A stored picture's size, and how it is turned to stand upright.
+struct StoredPicture {
+    int width = 0;
+    int height = 0;
+    Orientation orientation = Orientation::Normal;
+};
+
 class RasterRowSampler {
 public:
-    // Maps a stored picture of `width` × `height`, turned by `orientation`, onto `rect` of
-    // `target`, clipped to the target. `undelivered` is what a destination pixel whose stored
-    // row never comes shows (it is composed like any other pixel).
-    RasterRowSampler(RowTarget& target, const QRect& rect, int width, int height,
-                     Orientation orientation, QRgb undelivered);
+    // Maps the stored picture, turned upright, onto `rect` of `target`, clipped to the target.
+    // `undelivered` is what a destination pixel whose stored row never comes shows (it is
+    // composed like any other pixel).
+    RasterRowSampler(RowTarget& target, const QRect& rect, const StoredPicture& stored,
+                     QRgb undelivered);
 
     // True when no destination pixel is visible.
     bool Empty() const { return visibleWidth_ == 0 || visibleHeight_ == 0; }
