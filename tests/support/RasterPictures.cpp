@@ -253,6 +253,18 @@ std::string CopyAs(const std::string& fixture, const std::string& folder, const 
     return ::testing::AssertionSuccess();
 }
 
+void PrintTo(const InvalidFile& invalid, std::ostream* out) {
+    *out << invalid.file;
+}
+
+::testing::AssertionResult IsInvalid(const std::string& folder, const InvalidFile& invalid,
+                                     const std::string& message, QRgb background) {
+    const std::string path = folder + invalid.file;
+    if (invalid.failsToLoad)
+        return InvalidAtLoading(path, message);
+    return InvalidAtDrawing(path, message, background);
+}
+
 ::testing::AssertionResult OpenedDrawsAsLoaded(const std::string& path, QRgb background) {
     const TPicture loaded = Loaded(path);
     const TPicture opened = Loaded(path, true);

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace tessaly::test {
@@ -129,6 +130,22 @@ inline std::optional<QRgb> UprightPattern(int x, int y) {
 // failing.
 ::testing::AssertionResult InvalidAtDrawing(const std::string& path, const std::string& message,
                                             QRgb background);
+
+// A fixture that is no sound picture of its kind: refused when it is loaded, or, when not
+// `failsToLoad`, loaded and refused at its first drawing (InvalidAtDrawing).
+struct InvalidFile {
+    const char* file;
+    bool failsToLoad;
+};
+
+void PrintTo(const InvalidFile& invalid, std::ostream* out);
+
+// `invalid`, in `folder` (a path ending in /), is refused as said with `message`.
+::testing::AssertionResult IsInvalid(const std::string& folder, const InvalidFile& invalid,
+                                     const std::string& message, QRgb background);
+
+// For the tables of InvalidFile: one test of each.
+class InvalidFiles : public ::testing::TestWithParam<InvalidFile> {};
 
 // The file opened (OpenFile) has the size of the file loaded (LoadFromFile) and draws the same
 // pixels over `background`.

@@ -75,29 +75,15 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AvifDecodes, testing::ValuesIn(kDecodes));
 
 // --- Files that do not decode ------------------------------------------------------------------
 
-struct FailureCase {
-    const char* file;
-    bool failsToLoad; // otherwise it loads, and fails when drawn
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.file;
-}
-
-const FailureCase kFailures[] = {
+const InvalidFile kFailures[] = {
     {"damaged-header.avif", true},  {"not-an-avif.avif", true}, {"too-wide.avif", true},
     {"too-many-pixels.avif", true}, {"truncated.avif", false},
 };
 
-class AvifFailures : public testing::TestWithParam<FailureCase> {};
+using AvifFailures = InvalidFiles;
 
 TEST_P(AvifFailures, AreInvalidGraphicsOfTheKind) {
-    const FailureCase& c = GetParam();
-    const std::string path = kFixtures + c.file;
-    if (c.failsToLoad)
-        EXPECT_TRUE(InvalidAtLoading(path, kInvalid));
-    else
-        EXPECT_TRUE(InvalidAtDrawing(path, kInvalid, kBackground));
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AvifFailures, testing::ValuesIn(kFailures));

@@ -71,16 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HeifDecodes, testing::ValuesIn(kDecodes));
 
 // --- Files that do not decode ------------------------------------------------------------------
 
-struct FailureCase {
-    const char* file;
-    bool failsToLoad; // otherwise it loads, and fails when drawn
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.file;
-}
-
-const FailureCase kFailures[] = {
+const InvalidFile kFailures[] = {
     {"damaged-header.heic", true},
     {"not-a-heif.heic", true},
     {"too-wide.heic", true},
@@ -95,15 +86,10 @@ const FailureCase kFailures[] = {
     {"oversized-grid.heic", false},
 };
 
-class HeifFailures : public testing::TestWithParam<FailureCase> {};
+using HeifFailures = InvalidFiles;
 
 TEST_P(HeifFailures, AreInvalidGraphicsOfTheKind) {
-    const FailureCase& c = GetParam();
-    const std::string path = kFixtures + c.file;
-    if (c.failsToLoad)
-        EXPECT_TRUE(InvalidAtLoading(path, kInvalid));
-    else
-        EXPECT_TRUE(InvalidAtDrawing(path, kInvalid, kBackground));
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HeifFailures, testing::ValuesIn(kFailures));

@@ -81,16 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JxlDecodes, testing::ValuesIn(kDecodes));
 
 // --- Files that do not decode, or not whole ----------------------------------------------------
 
-struct FailureCase {
-    const char* file;
-    bool failsToLoad; // otherwise it loads, and fails when drawn
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.file;
-}
-
-const FailureCase kFailures[] = {
+const InvalidFile kFailures[] = {
     {"damaged-header.jxl", true},
     {"not-a-jxl.jxl", true},
     {"too-large.jxl", true},
@@ -101,15 +92,10 @@ const FailureCase kFailures[] = {
     {"large-declared.jxl", false},
 };
 
-class JxlFailures : public testing::TestWithParam<FailureCase> {};
+using JxlFailures = InvalidFiles;
 
 TEST_P(JxlFailures, AreInvalidGraphicsOfTheKind) {
-    const FailureCase& c = GetParam();
-    const std::string path = kFixtures + c.file;
-    if (c.failsToLoad)
-        EXPECT_TRUE(InvalidAtLoading(path, kInvalid));
-    else
-        EXPECT_TRUE(InvalidAtDrawing(path, kInvalid, kBackground));
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JxlFailures, testing::ValuesIn(kFailures));
