@@ -85,14 +85,19 @@ TEST(Gif, DrawsTheSameIntoBandsAsIntoAnImage) {
     }
 }
 
-TEST(Gif, FilesThatAreNoSoundGifAreInvalid) {
-    // not a GIF; a screen or frame past the picture limits; no image at all
-    for (const char* file :
-         {"not_a_gif.gif", "huge_screen.gif", "huge_frame.gif", "no_frame.gif"}) {
-        SCOPED_TRACE(file);
-        EXPECT_TRUE(InvalidAtLoading(kFixtures + file, kInvalid));
-    }
+// Not a GIF; a screen or frame past the picture limits; no image at all.
+const InvalidFile kFailures[] = {{"not_a_gif.gif", true},
+                                 {"huge_screen.gif", true},
+                                 {"huge_frame.gif", true},
+                                 {"no_frame.gif", true}};
+
+using GifFailures = InvalidFiles;
+
+TEST_P(GifFailures, AreInvalidGraphicsOfTheKind) {
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GifFailures, testing::ValuesIn(kFailures));
 
 // Damaged image data fails at the first drawing, after the rows decoded before the damage; data
 // that ends early draws as far as it goes. The rows that never came stay black.

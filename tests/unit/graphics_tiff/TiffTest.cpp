@@ -100,13 +100,16 @@ TEST(Tiff, DrawsTheSameIntoBandsAsIntoAnImage) {
     }
 }
 
-TEST(Tiff, FilesThatAreNoSoundTiffAreInvalid) {
-    // not a TIFF; a size past the picture limits
-    for (const char* file : {"not_a_tiff.tif", "huge.tif"}) {
-        SCOPED_TRACE(file);
-        EXPECT_TRUE(InvalidAtLoading(kFixtures + file, kInvalid));
-    }
+// Not a TIFF; a size past the picture limits.
+const InvalidFile kFailures[] = {{"not_a_tiff.tif", true}, {"huge.tif", true}};
+
+using TiffFailures = InvalidFiles;
+
+TEST_P(TiffFailures, AreInvalidGraphicsOfTheKind) {
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TiffFailures, testing::ValuesIn(kFailures));
 
 // Damaged strip data fails at the first drawing, after the strips before it (rows 0 to 19); a
 // file that ends inside its fourth strip draws the three before it (rows 0 to 11). The rows that

@@ -117,13 +117,16 @@ TEST(WebP, DrawsTheSameIntoBandsAsIntoAnImage) {
     }
 }
 
-TEST(WebP, FilesThatAreNoSoundWebPAreInvalid) {
-    // not a WebP; a canvas past the picture limits
-    for (const char* file : {"not_a_webp.webp", "huge.webp"}) {
-        SCOPED_TRACE(file);
-        EXPECT_TRUE(InvalidAtLoading(kFixtures + file, kInvalid));
-    }
+// Not a WebP; a canvas past the picture limits.
+const InvalidFile kFailures[] = {{"not_a_webp.webp", true}, {"huge.webp", true}};
+
+using WebPFailures = InvalidFiles;
+
+TEST_P(WebPFailures, AreInvalidGraphicsOfTheKind) {
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WebPFailures, testing::ValuesIn(kFailures));
 
 // A damaged bitstream fails at the first drawing, after the rows decoded before the damage
 // (libwebp decodes a lossless picture sixteen rows at a time); a file that ends early draws as
