@@ -3,10 +3,8 @@
 // draw those exactly; the lossy one, the reduced deep ones and the premultiplied one within
 // the rounding their coding allows.
 
-#include "errors/Exception.h"
 #include "graphics/AvifDecoder.h"
-#include "graphics/Picture.h"
-#include "tests/support/RasterPatterns.h"
+#include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +20,6 @@ namespace {
 const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/avif/";
 constexpr QRgb kBackground = 0xFF14A05Au;
 constexpr const char* kInvalid = "AVIF image is not valid";
-
-std::unique_ptr<TPicture> Loaded(const std::string& path) {
-    auto picture = std::make_unique<TPicture>();
-    picture->LoadFromFile(path);
-    return picture;
-}
 
 struct DecodeCase {
     const char* file;
@@ -72,63 +64,26 @@ class AvifDecodes : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(AvifDecodes, DrawTheSourcePictureUprightOverTheBackground) {
     const DecodeCase& c = GetParam();
-    const auto picture = Loaded(kFixtures + c.file);
-    ASSERT_NE(dynamic_cast<TAvifImage*>(picture->Graphic()), nullptr);
-    const QSize upright = UprightSize(c.picture);
-    EXPECT_EQ(picture->Width(), upright.width());
-    EXPECT_EQ(picture->Height(), upright.height());
-    EXPECT_EQ(picture->Graphic()->BitsPerPixel(), c.bitsPerPixel);
-    EXPECT_EQ(picture->Graphic()->CoversRect(), c.picture.source != Source::Alpha);
-    EXPECT_EQ(Mismatch(DrawnOver(*picture->Graphic(), kBackground), c.picture, kBackground), "");
+    const TPicture picture = Loaded(kFixtures + c.file);
+    ASSERT_NE(dynamic_cast<TAvifImage*>(picture.Graphic()), nullptr);
+    EXPECT_TRUE(Measures(picture, UprightSize(c.picture), c.bitsPerPixel,
+                         c.picture.source != Source::Alpha));
+    EXPECT_TRUE(ShowsStored(DrawnOver(picture, kBackground), c.picture, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AvifDecodes, testing::ValuesIn(kDecodes));
 
 // --- Files that do not decode ------------------------------------------------------------------
 
-struct FailureCase {
-    const char* file;
-    bool failsToLoad; // otherwise it loads, and fails when drawn
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.file;
-}
-
-const FailureCase kFailures[] = {
+const InvalidFile kFailures[] = {
     {"damaged-header.avif", true},  {"not-an-avif.avif", true}, {"too-wide.avif", true},
     {"too-many-pixels.avif", true}, {"truncated.avif", false},
 };
 
-class AvifFailures : public testing::TestWithParam<FailureCase> {};
+using AvifFailures = InvalidFiles;
 
 TEST_P(AvifFailures, AreInvalidGraphicsOfTheKind) {
-    const FailureCase& c = GetParam();
-    TPicture picture;
-    if (c.failsToLoad) {
-        try {
-            picture.LoadFromFile(kFixtures + c.file);
-            FAIL() << "loaded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), kInvalid);
-        }
-        return;
-    }
-    picture.LoadFromFile(kFixtures + c.file);
-    QImage target(37, 23, QImage::Format_RGB32);
-    target.fill(kBackground);
-    try {
-        picture.Draw(target, target.rect(), 32);
-        FAIL() << "drawn";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), kInvalid);
-    }
-    // Nothing was decoded: the picture is black where it would be; a second draw does the same
-    // without a failure.
-    EXPECT_EQ(target.pixel(5, 5), 0xFF000000u);
-    target.fill(kBackground);
-    EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
-    EXPECT_EQ(target.pixel(36, 22), 0xFF000000u);
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, AvifFailures, testing::ValuesIn(kFailures));
@@ -136,19 +91,18 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AvifFailures, testing::ValuesIn(kFailures));
 // Loading reads the header only: a declared size within the limits loads, whatever the coded
 // picture holds (libavif would scale it to that size when drawn).
 TEST(Avif, LargeDeclaredSizeLoadsFromItsHeader) {
-    const auto picture = Loaded(kFixtures + "large-declared.avif");
-    EXPECT_EQ(picture->Width(), 60000);
-    EXPECT_EQ(picture->Height(), 4000);
+    const TPicture picture = Loaded(kFixtures + "large-declared.avif");
+    EXPECT_EQ(picture.Width(), 60000);
+    EXPECT_EQ(picture.Height(), 4000);
 }
 
 // Converted to RGB a band of rows at a time, a picture taller than a band draws exactly as
 // avifdec's conversion of the whole: 4:2:0 chroma and alpha rows line up at every band's edge.
 TEST(Avif, TallPictureDrawsAsConvertedWhole) {
-    const auto picture = Loaded(kFixtures + "tall420.avif");
+    const TPicture picture = Loaded(kFixtures + "tall420.avif");
     const QImage reference(QString::fromStdString(kFixtures + "tall420.png"));
-    EXPECT_EQ(Mismatch(DrawnOver(*picture->Graphic(), kBackground),
-                       reference.convertToFormat(QImage::Format_ARGB32), kBackground),
-              "");
+    EXPECT_TRUE(ShowsReference(DrawnOver(picture, kBackground),
+                               reference.convertToFormat(QImage::Format_ARGB32), kBackground));
 }
 
 // --- The kind by extension, and the ways of drawing ---------------------------------------------
@@ -160,24 +114,15 @@ TEST(Avif, IsTheKindOfItsExtensionInAnyCase) {
         const std::string path =
             CopyAs(kFixtures + "alpha.avif", folder.path().toStdString(), name);
         EXPECT_NE(dynamic_cast<TAvifImage*>(NewGraphicFor(path).get()), nullptr);
-        const auto picture = Loaded(path);
-        EXPECT_EQ(
-            Mismatch(DrawnOver(*picture->Graphic(), kBackground), {Source::Alpha}, kBackground),
-            "");
+        const TPicture picture = Loaded(path);
+        EXPECT_TRUE(ShowsStored(DrawnOver(picture, kBackground), {Source::Alpha}, kBackground));
     }
 }
 
 TEST(Avif, OpenedFileDrawsAsTheLoadedOne) {
     for (const char* file : {"alpha.avif", "irot1-imir0.avif", "cropped.avif"}) {
         SCOPED_TRACE(file);
-        TPicture opened;
-        opened.OpenFile(kFixtures + file);
-        const auto loaded = Loaded(kFixtures + file);
-        ASSERT_EQ(opened.Width(), loaded->Width());
-        ASSERT_EQ(opened.Height(), loaded->Height());
-        EXPECT_EQ(Difference(DrawnOver(*opened.Graphic(), kBackground),
-                             DrawnOver(*loaded->Graphic(), kBackground)),
-                  "");
+        EXPECT_TRUE(OpenedDrawsAsLoaded(kFixtures + file, kBackground));
     }
 }
 
@@ -187,10 +132,7 @@ TEST(Avif, BandsGetTheSamePixelsAsAnImage) {
     const QRect rect(QPoint(0, 0), size); // enlarged, both ways
     for (const char* file : {"irot3.avif", "lossy420.avif", "cropped.avif"}) {
         SCOPED_TRACE(file);
-        const auto picture = Loaded(kFixtures + file);
-        EXPECT_EQ(Difference(DrawnInBands(*picture->Graphic(), size, rect, 4),
-                             DrawnInto(*picture->Graphic(), size, rect, 0xFF000000u)),
-                  "");
+        EXPECT_TRUE(BandsDrawAsImage(kFixtures + file, size, rect, 4));
     }
 }
 

@@ -2,7 +2,6 @@
 // make-fixtures.sh): the first frame on its logical screen, transparent where the frame is not
 // or its transparent colour is.
 
-#include "errors/Exception.h"
 #include "graphics/GifDecoder.h"
 #include "tests/support/RasterPictures.h"
 
@@ -19,7 +18,7 @@ namespace {
 
 const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/gif/";
 constexpr QRgb kBackground = 0xff0ac81eu;
-constexpr QRgb kBlack = 0xff000000u;
+constexpr const char* kInvalid = "GIF image is not valid";
 
 // The fixtures' pattern, repeated every 16 pixels so that 256 colours hold it.
 std::optional<QRgb> Tiled(int x, int y) {
@@ -58,12 +57,9 @@ TEST(Gif, FixturesDrawAsTheyWereMadeLoadedOrOpened) {
         SCOPED_TRACE(c.file);
         const TPicture loaded = Loaded(kFixtures + c.file);
         ASSERT_NE(dynamic_cast<TGifImage*>(loaded.Graphic()), nullptr);
-        EXPECT_EQ(QSize(loaded.Width(), loaded.Height()), c.size);
-        EXPECT_EQ(loaded.Graphic()->CoversRect(), !c.transparency);
-        EXPECT_EQ(loaded.Graphic()->BitsPerPixel(), 8);
-        const QImage drawn = DrawnOver(loaded, kBackground);
-        EXPECT_TRUE(Shows(drawn, c.expected));
-        EXPECT_TRUE(SameImage(DrawnOver(Loaded(kFixtures + c.file, true), kBackground), drawn));
+        EXPECT_TRUE(Measures(loaded, c.size, 8, !c.transparency));
+        EXPECT_TRUE(Shows(DrawnOver(loaded, kBackground), c.expected));
+        EXPECT_TRUE(OpenedDrawsAsLoaded(kFixtures + c.file, kBackground));
     }
 }
 
@@ -84,54 +80,38 @@ TEST(Gif, DrawsTheSameIntoBandsAsIntoAnImage) {
     for (const char* file : {"pattern.gif", "interlaced.gif"}) {
         for (const auto& [size, rect] : placings) {
             SCOPED_TRACE(file);
-            const TPicture picture = Loaded(kFixtures + file);
-            EXPECT_TRUE(SameImage(DrawnInBands(*picture.Graphic(), size, rect, 3),
-                                  DrawnOver(picture, kBlack, size, rect)));
+            EXPECT_TRUE(BandsDrawAsImage(kFixtures + file, size, rect, 3));
         }
     }
 }
 
-TEST(Gif, FilesThatAreNoSoundGifAreInvalid) {
-    // not a GIF; a screen or frame past the picture limits; no image at all
-    for (const char* file :
-         {"not_a_gif.gif", "huge_screen.gif", "huge_frame.gif", "no_frame.gif"}) {
-        SCOPED_TRACE(file);
-        TPicture picture;
-        try {
-            picture.LoadFromFile(kFixtures + file);
-            ADD_FAILURE() << "loaded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), "GIF image is not valid");
-        }
-    }
+// Not a GIF; a screen or frame past the picture limits; no image at all.
+const InvalidFile kFailures[] = {{"not_a_gif.gif", true},
+                                 {"huge_screen.gif", true},
+                                 {"huge_frame.gif", true},
+                                 {"no_frame.gif", true}};
+
+using GifFailures = InvalidFiles;
+
+TEST_P(GifFailures, AreInvalidGraphicsOfTheKind) {
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, GifFailures, testing::ValuesIn(kFailures));
 
 // Damaged image data fails at the first drawing, after the rows decoded before the damage; data
 // that ends early draws as far as it goes. The rows that never came stay black.
 TEST(Gif, DamagedDataFailsAfterItsFirstRowsAndCutDataDrawsAsFarAsItGoes) {
-    struct Broken {
-        const char* file;
-        bool fails;
+    const auto firstRowsThenBlack = [](int x, int y) -> std::optional<QRgb> {
+        if (y < 4)
+            return Tiled(x, y);
+        return y == 47 ? std::optional<QRgb>(kBlack) : std::nullopt;
     };
-    for (const Broken& b : {Broken{"damaged.gif", true}, Broken{"truncated.gif", false}}) {
-        SCOPED_TRACE(b.file);
-        const TPicture picture = Loaded(kFixtures + b.file);
-        ASSERT_EQ(QSize(picture.Width(), picture.Height()), QSize(64, 48));
-        QImage drawn(64, 48, QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        if (b.fails) {
-            try {
-                picture.Draw(drawn, drawn.rect(), 32);
-                ADD_FAILURE() << "drew without failing";
-            } catch (const EInvalidGraphic& e) {
-                EXPECT_EQ(e.Message(), "GIF image is not valid");
-            }
-        } else {
-            EXPECT_NO_THROW(picture.Draw(drawn, drawn.rect(), 32));
-        }
-        EXPECT_TRUE(Shows(drawn.copy(0, 0, 64, 4), Tiled));
-        EXPECT_TRUE(Shows(drawn.copy(0, 47, 64, 1),
-                          [](int, int) -> std::optional<QRgb> { return kBlack; }));
+    for (const auto& [file, failure] :
+         {std::pair<const char*, std::optional<std::string>>{"damaged.gif", kInvalid},
+          {"truncated.gif", std::nullopt}}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(DrawsAsFarAsItGoes(kFixtures + file, {64, 48}, failure, firstRowsThenBlack));
     }
 }
 

@@ -4,10 +4,8 @@
 // lossy one within what its coding allows. libheif turns the picture as its irot and imir
 // properties say: the picture's size is the upright one.
 
-#include "errors/Exception.h"
 #include "graphics/HeifDecoder.h"
-#include "graphics/Picture.h"
-#include "tests/support/RasterPatterns.h"
+#include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +22,6 @@ const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/heif/";
 constexpr QRgb kBackground = 0xFF14A05Au;
 constexpr const char* kInvalid = "HEIF image is not valid";
 constexpr QSize kPlain(7, 5);
-
-std::unique_ptr<TPicture> Loaded(const std::string& path) {
-    auto picture = std::make_unique<TPicture>();
-    picture->LoadFromFile(path);
-    return picture;
-}
 
 StoredPicture Turned(Orientation orientation) {
     return {Source::Plain, kPlain, orientation, 1};
@@ -66,32 +58,20 @@ class HeifDecodes : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(HeifDecodes, DrawTheSourcePictureUprightOverTheBackground) {
     const DecodeCase& c = GetParam();
-    const auto picture = Loaded(kFixtures + c.file);
-    auto* heif = dynamic_cast<THeifImage*>(picture->Graphic());
+    const TPicture picture = Loaded(kFixtures + c.file);
+    auto* heif = dynamic_cast<THeifImage*>(picture.Graphic());
     ASSERT_NE(heif, nullptr);
-    const QSize upright = UprightSize(c.picture);
-    EXPECT_EQ(picture->Width(), upright.width());
-    EXPECT_EQ(picture->Height(), upright.height());
+    EXPECT_TRUE(Measures(picture, UprightSize(c.picture), c.bitsPerPixel,
+                         c.picture.source != Source::Alpha));
     EXPECT_EQ(heif->Header().orientation, Orientation::Normal); // libheif turned it already
-    EXPECT_EQ(heif->BitsPerPixel(), c.bitsPerPixel);
-    EXPECT_EQ(heif->CoversRect(), c.picture.source != Source::Alpha);
-    EXPECT_EQ(Mismatch(DrawnOver(*heif, kBackground), c.picture, kBackground), "");
+    EXPECT_TRUE(ShowsStored(DrawnOver(picture, kBackground), c.picture, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HeifDecodes, testing::ValuesIn(kDecodes));
 
 // --- Files that do not decode ------------------------------------------------------------------
 
-struct FailureCase {
-    const char* file;
-    bool failsToLoad; // otherwise it loads, and fails when drawn
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.file;
-}
-
-const FailureCase kFailures[] = {
+const InvalidFile kFailures[] = {
     {"damaged-header.heic", true},
     {"not-a-heif.heic", true},
     {"too-wide.heic", true},
@@ -106,35 +86,10 @@ const FailureCase kFailures[] = {
     {"oversized-grid.heic", false},
 };
 
-class HeifFailures : public testing::TestWithParam<FailureCase> {};
+using HeifFailures = InvalidFiles;
 
 TEST_P(HeifFailures, AreInvalidGraphicsOfTheKind) {
-    const FailureCase& c = GetParam();
-    TPicture picture;
-    if (c.failsToLoad) {
-        try {
-            picture.LoadFromFile(kFixtures + c.file);
-            FAIL() << "loaded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), kInvalid);
-        }
-        return;
-    }
-    picture.LoadFromFile(kFixtures + c.file);
-    QImage target(37, 23, QImage::Format_RGB32);
-    target.fill(kBackground);
-    try {
-        picture.Draw(target, target.rect(), 32);
-        FAIL() << "drawn";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), kInvalid);
-    }
-    // Nothing was decoded: the picture is black where it would be; a second draw does the same
-    // without a failure.
-    EXPECT_EQ(target.pixel(5, 5), 0xFF000000u);
-    target.fill(kBackground);
-    EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
-    EXPECT_EQ(target.pixel(36, 22), 0xFF000000u);
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HeifFailures, testing::ValuesIn(kFailures));
@@ -148,24 +103,16 @@ TEST(Heif, IsTheKindOfItsExtensionsInAnyCase) {
         const std::string path =
             CopyAs(kFixtures + "alpha.heic", folder.path().toStdString(), name);
         EXPECT_NE(dynamic_cast<THeifImage*>(NewGraphicFor(path).get()), nullptr);
-        const auto picture = Loaded(path);
-        EXPECT_EQ(Mismatch(DrawnOver(*picture->Graphic(), kBackground),
-                           {Source::Alpha, kPlain, Orientation::Normal, 1}, kBackground),
-                  "");
+        const TPicture picture = Loaded(path);
+        EXPECT_TRUE(ShowsStored(DrawnOver(picture, kBackground),
+                                {Source::Alpha, kPlain, Orientation::Normal, 1}, kBackground));
     }
 }
 
 TEST(Heif, OpenedFileDrawsAsTheLoadedOne) {
     for (const char* file : {"alpha.heic", "orientation5.heic", "deep10.heic"}) {
         SCOPED_TRACE(file);
-        TPicture opened;
-        opened.OpenFile(kFixtures + file);
-        const auto loaded = Loaded(kFixtures + file);
-        ASSERT_EQ(opened.Width(), loaded->Width());
-        ASSERT_EQ(opened.Height(), loaded->Height());
-        EXPECT_EQ(Difference(DrawnOver(*opened.Graphic(), kBackground),
-                             DrawnOver(*loaded->Graphic(), kBackground)),
-                  "");
+        EXPECT_TRUE(OpenedDrawsAsLoaded(kFixtures + file, kBackground));
     }
 }
 
@@ -175,10 +122,7 @@ TEST(Heif, BandsGetTheSamePixelsAsAnImage) {
     const QRect rect(QPoint(0, 0), size); // enlarged, both ways
     for (const char* file : {"orientation6.heic", "lossy420.heic"}) {
         SCOPED_TRACE(file);
-        const auto picture = Loaded(kFixtures + file);
-        EXPECT_EQ(Difference(DrawnInBands(*picture->Graphic(), size, rect, 4),
-                             DrawnInto(*picture->Graphic(), size, rect, 0xFF000000u)),
-                  "");
+        EXPECT_TRUE(BandsDrawAsImage(kFixtures + file, size, rect, 4));
     }
 }
 

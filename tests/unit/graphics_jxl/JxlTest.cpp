@@ -4,10 +4,8 @@
 // its orientation says (the picture's size is the upright one) and hands its pixels on group by
 // group; the rows reach the picture in order, each once.
 
-#include "errors/Exception.h"
 #include "graphics/JxlDecoder.h"
-#include "graphics/Picture.h"
-#include "tests/support/RasterPatterns.h"
+#include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +20,9 @@ namespace {
 
 const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/jxl/";
 constexpr QRgb kBackground = 0xFF14A05Au;
-constexpr QRgb kBlack = 0xFF000000u;
 constexpr const char* kInvalid = "JPEG XL image is not valid";
 constexpr QSize kPlain(7, 5);
 constexpr QSize kLarge(600, 520);
-
-std::unique_ptr<TPicture> Loaded(const std::string& path) {
-    auto picture = std::make_unique<TPicture>();
-    picture->LoadFromFile(path);
-    return picture;
-}
 
 StoredPicture Turned(Orientation orientation) {
     return {Source::Plain, kPlain, orientation};
@@ -78,32 +69,19 @@ class JxlDecodes : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(JxlDecodes, DrawTheSourcePictureUprightOverTheBackground) {
     const DecodeCase& c = GetParam();
-    const auto picture = Loaded(kFixtures + c.file);
-    auto* jxl = dynamic_cast<TJxlImage*>(picture->Graphic());
+    const TPicture picture = Loaded(kFixtures + c.file);
+    auto* jxl = dynamic_cast<TJxlImage*>(picture.Graphic());
     ASSERT_NE(jxl, nullptr);
-    const QSize upright = UprightSize(c.picture);
-    EXPECT_EQ(picture->Width(), upright.width());
-    EXPECT_EQ(picture->Height(), upright.height());
+    EXPECT_TRUE(Measures(picture, UprightSize(c.picture), c.bitsPerPixel, !c.alpha));
     EXPECT_EQ(jxl->Header().orientation, Orientation::Normal); // libjxl turns it
-    EXPECT_EQ(jxl->BitsPerPixel(), c.bitsPerPixel);
-    EXPECT_EQ(jxl->CoversRect(), !c.alpha);
-    EXPECT_EQ(Mismatch(DrawnOver(*jxl, kBackground), c.picture, kBackground), "");
+    EXPECT_TRUE(ShowsStored(DrawnOver(picture, kBackground), c.picture, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JxlDecodes, testing::ValuesIn(kDecodes));
 
 // --- Files that do not decode, or not whole ----------------------------------------------------
 
-struct FailureCase {
-    const char* file;
-    bool failsToLoad; // otherwise it loads, and fails when drawn
-};
-
-void PrintTo(const FailureCase& c, std::ostream* out) {
-    *out << c.file;
-}
-
-const FailureCase kFailures[] = {
+const InvalidFile kFailures[] = {
     {"damaged-header.jxl", true},
     {"not-a-jxl.jxl", true},
     {"too-large.jxl", true},
@@ -114,44 +92,19 @@ const FailureCase kFailures[] = {
     {"large-declared.jxl", false},
 };
 
-class JxlFailures : public testing::TestWithParam<FailureCase> {};
+using JxlFailures = InvalidFiles;
 
 TEST_P(JxlFailures, AreInvalidGraphicsOfTheKind) {
-    const FailureCase& c = GetParam();
-    TPicture picture;
-    if (c.failsToLoad) {
-        try {
-            picture.LoadFromFile(kFixtures + c.file);
-            FAIL() << "loaded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), kInvalid);
-        }
-        return;
-    }
-    picture.LoadFromFile(kFixtures + c.file);
-    QImage target(37, 23, QImage::Format_RGB32);
-    target.fill(kBackground);
-    try {
-        picture.Draw(target, target.rect(), 32);
-        FAIL() << "drawn";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_EQ(e.Message(), kInvalid);
-    }
-    // Nothing was decoded: the picture is black where it would be; a second draw does the same
-    // without a failure.
-    EXPECT_EQ(target.pixel(5, 5), kBlack);
-    target.fill(kBackground);
-    EXPECT_NO_THROW(picture.Draw(target, target.rect(), 32));
-    EXPECT_EQ(target.pixel(36, 22), kBlack);
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JxlFailures, testing::ValuesIn(kFailures));
 
 // Loading reads the header only: a declared size within the limits loads whatever follows.
 TEST(Jxl, LargeDeclaredSizeLoadsFromItsHeader) {
-    const auto picture = Loaded(kFixtures + "large-declared.jxl");
-    EXPECT_EQ(picture->Width(), 60000);
-    EXPECT_EQ(picture->Height(), 4000);
+    const TPicture picture = Loaded(kFixtures + "large-declared.jxl");
+    EXPECT_EQ(picture.Width(), 60000);
+    EXPECT_EQ(picture.Height(), 4000);
 }
 
 // --- The kind by extension, and the ways of drawing ---------------------------------------------
@@ -162,24 +115,15 @@ TEST(Jxl, IsTheKindOfItsExtensionInAnyCase) {
         SCOPED_TRACE(name);
         const std::string path = CopyAs(kFixtures + "alpha.jxl", folder.path().toStdString(), name);
         EXPECT_NE(dynamic_cast<TJxlImage*>(NewGraphicFor(path).get()), nullptr);
-        const auto picture = Loaded(path);
-        EXPECT_EQ(
-            Mismatch(DrawnOver(*picture->Graphic(), kBackground), {Source::Alpha}, kBackground),
-            "");
+        const TPicture picture = Loaded(path);
+        EXPECT_TRUE(ShowsStored(DrawnOver(picture, kBackground), {Source::Alpha}, kBackground));
     }
 }
 
 TEST(Jxl, OpenedFileDrawsAsTheLoadedOne) {
     for (const char* file : {"alpha.jxl", "large-rotated.jxl", "animation.jxl"}) {
         SCOPED_TRACE(file);
-        TPicture opened;
-        opened.OpenFile(kFixtures + file);
-        const auto loaded = Loaded(kFixtures + file);
-        ASSERT_EQ(opened.Width(), loaded->Width());
-        ASSERT_EQ(opened.Height(), loaded->Height());
-        EXPECT_EQ(Difference(DrawnOver(*opened.Graphic(), kBackground),
-                             DrawnOver(*loaded->Graphic(), kBackground)),
-                  "");
+        EXPECT_TRUE(OpenedDrawsAsLoaded(kFixtures + file, kBackground));
     }
 }
 
@@ -189,10 +133,7 @@ TEST(Jxl, BandsGetTheSamePixelsAsAnImage) {
     const QRect rect(QPoint(0, 0), size); // reduced one way, enlarged the other
     for (const char* file : {"large-rotated.jxl", "large-centre-first.jxl", "orientation7.jxl"}) {
         SCOPED_TRACE(file);
-        const auto picture = Loaded(kFixtures + file);
-        EXPECT_EQ(Difference(DrawnInBands(*picture->Graphic(), size, rect, 16),
-                             DrawnInto(*picture->Graphic(), size, rect, kBlack)),
-                  "");
+        EXPECT_TRUE(BandsDrawAsImage(kFixtures + file, size, rect, 16));
     }
 }
 

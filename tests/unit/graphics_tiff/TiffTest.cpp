@@ -1,7 +1,6 @@
 // TIFF pictures against the pixels their fixtures were made of (tests/fixtures/tiff/
 // make-fixtures.sh): strips and tiles, depths, alpha, and the eight orientations drawn upright.
 
-#include "errors/Exception.h"
 #include "graphics/TiffDecoder.h"
 #include "tests/support/RasterPictures.h"
 
@@ -18,7 +17,7 @@ namespace {
 
 const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/tiff/";
 constexpr QRgb kBackground = 0xff0ac81eu;
-constexpr QRgb kBlack = 0xff000000u;
+constexpr const char* kInvalid = "TIFF image is not valid";
 
 std::optional<QRgb> Grey(int x, int y) {
     const int value = (x * 37 + y * 11) % 256;
@@ -69,12 +68,9 @@ TEST(Tiff, FixturesDrawAsTheyWereMadeLoadedOrOpened) {
         SCOPED_TRACE(c.file);
         const TPicture loaded = Loaded(kFixtures + c.file);
         ASSERT_NE(dynamic_cast<TTiffImage*>(loaded.Graphic()), nullptr);
-        EXPECT_EQ(QSize(loaded.Width(), loaded.Height()), c.size);
-        EXPECT_EQ(loaded.Graphic()->BitsPerPixel(), c.bitsPerPixel);
-        EXPECT_EQ(loaded.Graphic()->CoversRect(), c.bitsPerPixel != 32);
-        const QImage drawn = DrawnOver(loaded, kBackground);
-        EXPECT_TRUE(Shows(drawn, c.expected, c.tolerance));
-        EXPECT_TRUE(SameImage(DrawnOver(Loaded(kFixtures + c.file, true), kBackground), drawn));
+        EXPECT_TRUE(Measures(loaded, c.size, c.bitsPerPixel, c.bitsPerPixel != 32));
+        EXPECT_TRUE(Shows(DrawnOver(loaded, kBackground), c.expected, c.tolerance));
+        EXPECT_TRUE(OpenedDrawsAsLoaded(kFixtures + c.file, kBackground));
     }
 }
 
@@ -99,26 +95,21 @@ TEST(Tiff, DrawsTheSameIntoBandsAsIntoAnImage) {
                              "tiled_orientation6.tif"}) {
         for (const auto& [size, rect] : placings) {
             SCOPED_TRACE(file);
-            const TPicture picture = Loaded(kFixtures + file);
-            EXPECT_TRUE(SameImage(DrawnInBands(*picture.Graphic(), size, rect, 3),
-                                  DrawnOver(picture, kBlack, size, rect)));
+            EXPECT_TRUE(BandsDrawAsImage(kFixtures + file, size, rect, 3));
         }
     }
 }
 
-TEST(Tiff, FilesThatAreNoSoundTiffAreInvalid) {
-    // not a TIFF; a size past the picture limits
-    for (const char* file : {"not_a_tiff.tif", "huge.tif"}) {
-        SCOPED_TRACE(file);
-        TPicture picture;
-        try {
-            picture.LoadFromFile(kFixtures + file);
-            ADD_FAILURE() << "loaded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), "TIFF image is not valid");
-        }
-    }
+// Not a TIFF; a size past the picture limits.
+const InvalidFile kFailures[] = {{"not_a_tiff.tif", true}, {"huge.tif", true}};
+
+using TiffFailures = InvalidFiles;
+
+TEST_P(TiffFailures, AreInvalidGraphicsOfTheKind) {
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TiffFailures, testing::ValuesIn(kFailures));
 
 // Damaged strip data fails at the first drawing, after the strips before it (rows 0 to 19); a
 // file that ends inside its fourth strip draws the three before it (rows 0 to 11). The rows that
@@ -126,28 +117,16 @@ TEST(Tiff, FilesThatAreNoSoundTiffAreInvalid) {
 TEST(Tiff, DamagedDataFailsAfterTheStripsBeforeAndCutDataDrawsAsFarAsItGoes) {
     struct Broken {
         const char* file;
-        bool fails;
+        std::optional<std::string> failure; // none: it draws as far as it goes
         int rowsDrawn;
     };
-    for (const Broken& b : {Broken{"damaged.tif", true, 20}, Broken{"truncated.tif", false, 12}}) {
+    for (const Broken& b :
+         {Broken{"damaged.tif", kInvalid, 20}, Broken{"truncated.tif", std::nullopt, 12}}) {
         SCOPED_TRACE(b.file);
-        const TPicture picture = Loaded(kFixtures + b.file);
-        ASSERT_EQ(QSize(picture.Width(), picture.Height()), QSize(40, 35));
-        QImage drawn(40, 35, QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        if (b.fails) {
-            try {
-                picture.Draw(drawn, drawn.rect(), 32);
-                ADD_FAILURE() << "drew without failing";
-            } catch (const EInvalidGraphic& e) {
-                EXPECT_EQ(e.Message(), "TIFF image is not valid");
-            }
-        } else {
-            EXPECT_NO_THROW(picture.Draw(drawn, drawn.rect(), 32));
-        }
-        EXPECT_TRUE(Shows(drawn, [&b](int x, int y) -> std::optional<QRgb> {
-            return y < b.rowsDrawn ? Pattern(x, y) : kBlack;
-        }));
+        EXPECT_TRUE(DrawsAsFarAsItGoes(kFixtures + b.file, {40, 35}, b.failure,
+                                       [&b](int x, int y) -> std::optional<QRgb> {
+                                           return y < b.rowsDrawn ? Pattern(x, y) : kBlack;
+                                       }));
     }
 }
 

@@ -2,7 +2,6 @@
 // make-fixtures.sh): simple and extended files, lossless and lossy, alpha, the eight EXIF
 // orientations drawn upright, and an animation's first frame on its canvas.
 
-#include "errors/Exception.h"
 #include "graphics/WebPDecoder.h"
 #include "tests/support/RasterPictures.h"
 
@@ -19,7 +18,7 @@ namespace {
 
 const std::string kFixtures = std::string(TESSALY_FIXTURES) + "/webp/";
 constexpr QRgb kBackground = 0xff0ac81eu;
-constexpr QRgb kBlack = 0xff000000u;
+constexpr const char* kInvalid = "WebP image is not valid";
 
 std::optional<QRgb> PatternWithAlpha(int x, int y) {
     return Over(Pattern(x, y), (x + y) * 51 % 256, kBackground);
@@ -89,12 +88,9 @@ TEST(WebP, FixturesDrawAsTheyWereMadeLoadedOrOpened) {
         SCOPED_TRACE(c.file);
         const TPicture loaded = Loaded(kFixtures + c.file);
         ASSERT_NE(dynamic_cast<TWebPImage*>(loaded.Graphic()), nullptr);
-        EXPECT_EQ(QSize(loaded.Width(), loaded.Height()), c.size);
-        EXPECT_EQ(loaded.Graphic()->CoversRect(), !c.alpha);
-        EXPECT_EQ(loaded.Graphic()->BitsPerPixel(), c.alpha ? 32 : 24);
-        const QImage drawn = DrawnOver(loaded, kBackground);
-        EXPECT_TRUE(Shows(drawn, c.expected, c.tolerance));
-        EXPECT_TRUE(SameImage(DrawnOver(Loaded(kFixtures + c.file, true), kBackground), drawn));
+        EXPECT_TRUE(Measures(loaded, c.size, c.alpha ? 32 : 24, !c.alpha));
+        EXPECT_TRUE(Shows(DrawnOver(loaded, kBackground), c.expected, c.tolerance));
+        EXPECT_TRUE(OpenedDrawsAsLoaded(kFixtures + c.file, kBackground));
     }
 }
 
@@ -116,55 +112,36 @@ TEST(WebP, DrawsTheSameIntoBandsAsIntoAnImage) {
          {"pattern.webp", "lossy.webp", "orientation3.webp", "orientation6.webp"}) {
         for (const auto& [size, rect] : placings) {
             SCOPED_TRACE(file);
-            const TPicture picture = Loaded(kFixtures + file);
-            EXPECT_TRUE(SameImage(DrawnInBands(*picture.Graphic(), size, rect, 3),
-                                  DrawnOver(picture, kBlack, size, rect)));
+            EXPECT_TRUE(BandsDrawAsImage(kFixtures + file, size, rect, 3));
         }
     }
 }
 
-TEST(WebP, FilesThatAreNoSoundWebPAreInvalid) {
-    // not a WebP; a canvas past the picture limits
-    for (const char* file : {"not_a_webp.webp", "huge.webp"}) {
-        SCOPED_TRACE(file);
-        TPicture picture;
-        try {
-            picture.LoadFromFile(kFixtures + file);
-            ADD_FAILURE() << "loaded";
-        } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(e.Message(), "WebP image is not valid");
-        }
-    }
+// Not a WebP; a canvas past the picture limits.
+const InvalidFile kFailures[] = {{"not_a_webp.webp", true}, {"huge.webp", true}};
+
+using WebPFailures = InvalidFiles;
+
+TEST_P(WebPFailures, AreInvalidGraphicsOfTheKind) {
+    EXPECT_TRUE(IsInvalid(kFixtures, GetParam(), kInvalid, kBackground));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WebPFailures, testing::ValuesIn(kFailures));
 
 // A damaged bitstream fails at the first drawing, after the rows decoded before the damage
 // (libwebp decodes a lossless picture sixteen rows at a time); a file that ends early draws as
 // far as it goes. The rows that never came stay black.
 TEST(WebP, DamagedDataFailsAfterItsFirstRowsAndCutDataDrawsAsFarAsItGoes) {
-    struct Broken {
-        const char* file;
-        bool fails;
+    const auto firstRowsThenBlack = [](int x, int y) -> std::optional<QRgb> {
+        if (y < 16)
+            return Speckle(x, y);
+        return y == 63 ? std::optional<QRgb>(kBlack) : std::nullopt;
     };
-    for (const Broken& b : {Broken{"damaged.webp", true}, Broken{"truncated.webp", false}}) {
-        SCOPED_TRACE(b.file);
-        const TPicture picture = Loaded(kFixtures + b.file);
-        ASSERT_EQ(QSize(picture.Width(), picture.Height()), QSize(128, 64));
-        QImage drawn(128, 64, QImage::Format_RGB32);
-        drawn.fill(Qt::white);
-        if (b.fails) {
-            try {
-                picture.Draw(drawn, drawn.rect(), 32);
-                ADD_FAILURE() << "drew without failing";
-            } catch (const EInvalidGraphic& e) {
-                EXPECT_EQ(e.Message(), "WebP image is not valid");
-            }
-        } else {
-            EXPECT_NO_THROW(picture.Draw(drawn, drawn.rect(), 32));
-        }
-        EXPECT_TRUE(Shows(drawn.copy(0, 0, 128, 16),
-                          [](int x, int y) -> std::optional<QRgb> { return Speckle(x, y); }));
-        EXPECT_TRUE(Shows(drawn.copy(0, 63, 128, 1),
-                          [](int, int) -> std::optional<QRgb> { return kBlack; }));
+    for (const auto& [file, failure] :
+         {std::pair<const char*, std::optional<std::string>>{"damaged.webp", kInvalid},
+          {"truncated.webp", std::nullopt}}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(DrawsAsFarAsItGoes(kFixtures + file, {128, 64}, failure, firstRowsThenBlack));
     }
 }
 
