@@ -22,6 +22,7 @@ encode() {
     case "$1" in
     png) convert "$2" -quality 90 "$3" ;;
     webp) cwebp -quiet -q 90 "$2" -o "$3" ;;
+    tiff) convert "$2" -compress lzw "$3" ;;
     avif) avifenc -j 2 -s 6 "$2.png" "$3" >/dev/null ;;
     heic) heif-enc -q 90 "$2.png" -o "$3" >/dev/null ;;
     jxl) cjxl "$2.png" "$3" -q 90 >/dev/null 2>&1 ;;
@@ -31,6 +32,7 @@ decoder() {
     case "$1" in
     png) echo "convert $2 $3.ppm" ;;
     webp) echo "dwebp $2 -ppm -o $3.ppm" ;;
+    tiff) echo "convert $2 $3.ppm" ;;
     avif) echo "avifdec -j 1 $2 $3.y4m" ;;
     heic) echo "heif-convert $2 $3.y4m" ;;
     jxl) echo "djxl $2 $3.ppm" ;;
@@ -38,7 +40,7 @@ decoder() {
 }
 needs() {
     case "$1" in
-    png) echo convert ;; webp) echo cwebp ;; avif) echo avifenc ;; heic) echo heif-enc ;;
+    png | tiff) echo convert ;; webp) echo cwebp ;; avif) echo avifenc ;; heic) echo heif-enc ;;
     jxl) echo cjxl ;;
     esac
 }
@@ -56,7 +58,7 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 export DISPLAY=$display XDG_DATA_HOME="$work/data"
 printf 'Screen 1920x1080 x 24, 6000 x 4000 pictures\n'
 printf '%-10s %-26s %10s %9s %12s\n' kind program "median ms" "peak MB" "ours ÷ this"
-for kind in ${KINDS:-png webp avif heic jxl}; do
+for kind in ${KINDS:-png webp tiff avif heic jxl}; do
     command -v "$(needs "$kind")" >/dev/null || { echo "$kind: no encoder, passed over"; continue; }
     file="$data/photo-6000x4000.$kind"
     [ -f "$file" ] || encode "$kind" "$photo" "$file"
@@ -75,7 +77,7 @@ for kind in ${KINDS:-png webp avif heic jxl}; do
     awk -v k="$kind" -v s="$ours" -v m="$ours_mb" \
         'BEGIN { printf "%-10s %-26s %10.1f %9s %12s\n", k, "tessaly /S", s * 1000, m, "" }'
     others=("$(decoder "$kind" "$file" "$work/out")")
-    case "$kind" in png | webp) others+=("feh --no-fehbg --bg-scale $file") ;; esac
+    case "$kind" in png | webp | tiff) others+=("feh --no-fehbg --bg-scale $file") ;; esac
     for other in "${others[@]}"; do
         read -r -a command <<<"$other"
         hyperfine -N -r "$runs" -w 1 --export-json "$work/t.json" "$other" >/dev/null 2>&1 || {
