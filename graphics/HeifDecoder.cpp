@@ -184,12 +184,17 @@ bool DeliverRows(const heif_image& image, const RasterHeader& header, RasterRowS
 // 7 × 5 as one tile of 64 × 64, cropped by its grid); no sound file has tiles as large as this.
 constexpr int kTileSide = 4096;
 
+// The longest side of a HEIF picture. libheif 1.15 limits every image it makes (a grid's
+// canvas, a tile) by one length for both sides, so a picture of 65,000 × 5 would let a canvas of
+// 65,000 × 65,000 through; at 2^14 no canvas can hold more pixels than the picture limit.
+constexpr int kMaxHeifSide = 1 << 14;
+
 // The longer side of the primary image as it is coded (before its clean aperture and turns),
 // or 0 when that size is beyond the limits.
 int CodedSide(const heif_image_handle* handle) {
     const int width = heif_image_handle_get_ispe_width(handle);
     const int height = heif_image_handle_get_ispe_height(handle);
-    if (width <= 0 || height <= 0 ||
+    if (width <= 0 || height <= 0 || std::max(width, height) > kMaxHeifSide ||
         !RasterSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
         return 0;
     return std::max(width, height);

@@ -84,6 +84,9 @@ const InvalidFile kFailures[] = {
     // A grid whose canvas is far larger than the image it makes: refused before libheif makes
     // the canvas (fuzzing found ones of 64504 × 65530, 12 GB).
     {"oversized-grid.heic", false},
+    // Found by fuzzing: a picture of 65,298 × 5 whose tiles libheif would have made gigabytes
+    // large, since its one limit holds for both sides: refused, as any side over 16,384 is.
+    {"elongated-grid.heic", true},
 };
 
 using HeifFailures = InvalidFiles;
