@@ -67,6 +67,11 @@ public:
 protected:
     const GuiStarter& StartGui() const { return startGui_; }
 
+    // Draw of a kind that draws row by row (DrawRows): straight into a target of 32-bit pixels,
+    // through a premultiplied copy of the visible part into any other (a picture that covers
+    // its rectangle also straight into ARGB32, whose pixels it only replaces).
+    void DrawThroughRows(QImage& target, const QRect& rect, int displayBitsPerPixel);
+
 private:
     GuiStarter startGui_;
 };

@@ -4,7 +4,6 @@
 #include "graphics/JpegSampler.h"
 #include "graphics/RasterSampler.h"
 
-#include <QPainter>
 #include <cstring>
 
 using namespace tessaly;
@@ -15,17 +14,6 @@ constexpr QRgb kUndecoded = qRgb(0, 0, 0);
 
 // A picture whose decoded pixels would take more than this is never kept, only streamed.
 constexpr std::uint64_t kKeepLimit = std::uint64_t{1} << 30;
-
-bool Holds32BitPixels(const QImage& image) {
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Hands each decoded row to the sampler, counting the rows that came.
 class SamplingSink final : public JpegRowSink {
@@ -173,21 +161,7 @@ void TJPEGImage::SetKeepDecoded(bool keep) {
 }
 
 void TJPEGImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
-    if (Holds32BitPixels(target)) {
-        ImageRows rows(target);
-        DrawRows(rows, rect, displayBitsPerPixel);
-        return;
-    }
-    // Any other target: draw the visible part into a 32-bit image and copy that across.
-    const QRect visible = rect.intersected(target.rect());
-    if (Empty() || visible.isEmpty())
-        return;
-    QImage part(visible.size(), QImage::Format_RGB32);
-    ImageRows rows(part);
-    DrawRows(rows, rect.translated(-visible.topLeft()), displayBitsPerPixel);
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(visible.topLeft(), part);
+    DrawThroughRows(target, rect, displayBitsPerPixel);
 }
 
 bool TJPEGImage::DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) {

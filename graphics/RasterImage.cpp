@@ -3,8 +3,6 @@
 #include "errors/Exception.h"
 #include "graphics/RasterSampler.h"
 
-#include <QPainter>
-
 using namespace tessaly;
 
 namespace {
@@ -13,11 +11,6 @@ namespace {
 // picture (as for a JPEG), nothing at all for one with transparency.
 QRgb Undelivered(const RasterHeader& header) {
     return header.alpha ? qRgba(0, 0, 0, 0) : qRgb(0, 0, 0);
-}
-
-bool Holds32BitPixels(const QImage& image) {
-    return image.format() == QImage::Format_RGB32 ||
-           image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
 class SamplingSink final : public RasterRowSink {
@@ -70,21 +63,7 @@ RasterInput TRasterImage::Input() const {
 }
 
 void TRasterImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
-    if (Holds32BitPixels(target)) {
-        ImageRows rows(target);
-        DrawRows(rows, rect, displayBitsPerPixel);
-        return;
-    }
-    // Any other target: draw the visible part over a copy of it and copy that back.
-    const QRect visible = rect.intersected(target.rect());
-    if (Empty() || visible.isEmpty())
-        return;
-    QImage part = target.copy(visible).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    ImageRows rows(part);
-    DrawRows(rows, rect.translated(-visible.topLeft()), displayBitsPerPixel);
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(visible.topLeft(), part);
+    DrawThroughRows(target, rect, displayBitsPerPixel);
 }
 
 bool TRasterImage::DrawRows(RowTarget& target, const QRect& rect, int) {
