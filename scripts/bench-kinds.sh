@@ -8,6 +8,8 @@
 # compression. KINDS picks some kinds ("png avif"); those whose encoder is missing are passed
 # over.
 set -euo pipefail
+# shellcheck source=photo.sh
+source "$(dirname "$0")/photo.sh"
 build=$(cd "${1:-build}" && pwd)
 program="$build/tessaly"
 runs=${RUNS:-7}
@@ -48,8 +50,6 @@ needs() {
 
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-median() { sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$1" | head -1; }
-peak_mb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.1f", $1 / 1024}'; }
 
 display=:$((150 + RANDOM % 50))
 Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -71,7 +71,7 @@ for kind in ${KINDS:-png webp tiff avif heic jxl}; do
         echo "$kind: tessaly /S failed"
         continue
     }
-    ours=$(median "$work/t.json")
+    ours=$(hyperfine_median "$work/t.json")
     cp "$work/template.ini" "$work/run/ozri.ini"
     ours_mb=$(cd "$work/run" && peak_mb "$program" /S)
     awk -v k="$kind" -v s="$ours" -v m="$ours_mb" \
@@ -84,7 +84,7 @@ for kind in ${KINDS:-png webp tiff avif heic jxl}; do
             echo "$kind: $other failed"
             continue
         }
-        theirs=$(median "$work/t.json")
+        theirs=$(hyperfine_median "$work/t.json")
         mb=$(peak_mb "${command[@]}")
         awk -v k="$kind" -v t="${command[0]}" -v s="$theirs" -v m="$mb" -v o="$ours" \
             'BEGIN { printf "%-10s %-26s %10.1f %9s %12.2f\n", k, t, s * 1000, m, o / s }'

@@ -4,6 +4,8 @@
 # Each row: median wall time of RUNS runs, peak resident memory of one run, and our time
 # divided by the row's (below 1: we are faster). Last, how long the window takes to open.
 set -euo pipefail
+# shellcheck source=photo.sh
+source "$(dirname "$0")/photo.sh"
 build=$(cd "${1:-build}" && pwd)
 program="$build/tessaly"
 runs=${RUNS:-7}
@@ -23,12 +25,6 @@ picture photo-1920x1080.jpg 1920 1080
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 
-median() { # hyperfine json -> median seconds
-    sed -n 's/.*"median": *\([0-9.e-]*\).*/\1/p' "$1" | head -1
-}
-peak_mb() { # command... -> peak RSS in MB
-    /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.1f", $1 / 1024}'
-}
 
 for screen in 1920x1080 3840x2160; do
     display=:$((150 + RANDOM % 50))
@@ -48,14 +44,14 @@ for screen in 1920x1080 3840x2160; do
         hyperfine -N -r "$runs" -w 1 --export-json "$work/t.json" \
             --prepare "cp $work/template.ini $work/run/ozri.ini" \
             "sh -c 'cd $work/run && exec $program /S'" >/dev/null 2>&1
-        ms[tessaly]=$(median "$work/t.json")
+        ms[tessaly]=$(hyperfine_median "$work/t.json")
         cp "$work/template.ini" "$work/run/ozri.ini"
         mb[tessaly]=$(cd "$work/run" && peak_mb "$program" /S)
         for tool in "xwallpaper --stretch" "feh --no-fehbg --bg-scale" "hsetroot -fill" \
                     "djpeg -outfile /dev/null"; do
             case "$tool:$pic" in djpeg*.bmp) continue ;; esac
             hyperfine -N -r "$runs" -w 1 --export-json "$work/t.json" "$tool $file" >/dev/null 2>&1 || continue
-            ms[$tool]=$(median "$work/t.json")
+            ms[$tool]=$(hyperfine_median "$work/t.json")
             mb[$tool]=$(peak_mb $tool "$file")
         done
         for tool in tessaly "xwallpaper --stretch" "feh --no-fehbg --bg-scale" "hsetroot -fill" \
