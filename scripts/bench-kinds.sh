@@ -15,9 +15,11 @@ program="$build/tessaly"
 runs=${RUNS:-7}
 data="$build/bench-data"
 mkdir -p "$data"
-photo="$data/photo-6000x4000.ppm"
-[ -f "$photo" ] || convert -size 1500x1000 plasma:fractal -blur 0x1 -resize '6000x4000!' \
-    -attenuate 0.4 +noise Gaussian -type TrueColor "$photo"
+# The benchmark's photograph, 8 bits a channel as photographs are, decoded once into the
+# uncompressed source that every encoder reads.
+photo="$data/photo8-6000x4000.ppm"
+[ -f "$photo.jpg" ] || photo_jpeg 6000 4000 "$photo.jpg"
+[ -f "$photo" ] || convert "$photo.jpg" -depth 8 "$photo"
 
 # The encoders and decoders of each kind: encode SOURCE OUT, decode IN OUT.
 encode() {
@@ -60,7 +62,7 @@ printf 'Screen 1920x1080 x 24, 6000 x 4000 pictures\n'
 printf '%-10s %-26s %10s %9s %12s\n' kind program "median ms" "peak MB" "ours ÷ this"
 for kind in ${KINDS:-png webp tiff avif heic jxl}; do
     command -v "$(needs "$kind")" >/dev/null || { echo "$kind: no encoder, passed over"; continue; }
-    file="$data/photo-6000x4000.$kind"
+    file="$data/photo8-6000x4000.$kind"
     [ -f "$file" ] || encode "$kind" "$photo" "$file"
     mkdir -p "$work/run"
     printf '[Date Last Change]\n0=00.00.0000\n[File Path]\n0=%s\n[Last File Path]\n0=/none\n' \
