@@ -12,7 +12,8 @@ constexpr int kDesignHeight = 272;
 
 } // namespace
 
-TFullScreen::TFullScreen(const std::string& viewFile, int displayBitsPerPixel, QWidget* owner)
+TFullScreen::TFullScreen(const std::string& viewFile, int displayBitsPerPixel, Placement placement,
+                         QWidget* owner)
     : TForm(owner), viewFile_(viewFile) {
     SetBorderStyle(bsNone);
     SetColor(clWindow);
@@ -20,6 +21,7 @@ TFullScreen::TFullScreen(const std::string& viewFile, int displayBitsPerPixel, Q
     resize(kDesignWidth, kDesignHeight);
     Image1 = new TImage(this);
     Image1->SetStretch(true);
+    Image1->SetPlacement(placement);
     Image1->SetDisplayBitsPerPixel(displayBitsPerPixel);
     Image1->setFocusPolicy(Qt::NoFocus);
     Image1->OnClick = [this](QObject* sender) { Image1Click(sender); };

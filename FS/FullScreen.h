@@ -1,7 +1,9 @@
 #pragma once
-// The full-screen viewer: the previewed picture stretched over the whole primary screen, until
-// a left click or a key that types a character.
+// The full-screen viewer: the previewed picture placed on the whole primary screen as the
+// wallpaper will be (stretched over it unless the user chose otherwise), until a left click or
+// a key that types a character.
 
+#include "settings/SettingsSchema.h"
 #include "toolkit/Form.h"
 #include "toolkit/Image.h"
 
@@ -10,9 +12,11 @@
 class TFullScreen : public TForm {
 public:
     // Builds the viewer and runs FormCreate, which loads the picture at `viewFile` (the main
-    // window's ViewFile) to be drawn for a display of `displayBitsPerPixel`. `owner` is the
-    // main window.
-    TFullScreen(const std::string& viewFile, int displayBitsPerPixel, QWidget* owner = nullptr);
+    // window's ViewFile) to be drawn for a display of `displayBitsPerPixel`, placed as
+    // `placement` says. `owner` is the main window.
+    TFullScreen(const std::string& viewFile, int displayBitsPerPixel,
+                tessaly::Placement placement = tessaly::Placement::Stretch,
+                QWidget* owner = nullptr);
 
     TImage* Image1;
 

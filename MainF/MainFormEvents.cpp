@@ -167,7 +167,8 @@ void TMainForm::DirListExit(QObject*) {
 void TMainForm::ImageClick(QObject*) {
     if (ViewFile.empty())
         return;
-    TFullScreen viewer(ViewFile, Image->DisplayBitsPerPixel(), this);
+    const Placement placement = PlacementOf(ReadPlacement(TIniFile(SettingsPath())));
+    TFullScreen viewer(ViewFile, Image->DisplayBitsPerPixel(), placement, this);
     viewer.ShowModal();
 }
 

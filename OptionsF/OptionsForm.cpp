@@ -15,13 +15,14 @@ bool LangChanged = false;
 
 namespace {
 
-// The client area of the dialog's layout.
+// The client area of the dialog's layout: two columns of groups in three rows, OK below them.
 constexpr int kClientWidth = 462;
-constexpr int kClientHeight = 315;
+constexpr int kClientHeight = 450;
 
-// A group with its caption and two items, first item selected, as the layout has it.
+// A group with its caption and items, first item selected, as the layout has it.
+template <std::size_t N>
 TRadioGroup* NewGroup(QWidget* parent, int left, int top, const char* caption,
-                      const char* const (&items)[2]) {
+                      const char* const (&items)[N]) {
     auto* group = new TRadioGroup(parent);
     group->SetBounds(left, top, 185, 105);
     group->SetCaption(caption);
@@ -32,7 +33,8 @@ TRadioGroup* NewGroup(QWidget* parent, int left, int top, const char* caption,
 }
 
 // Replaces a group's items: it has no selected item afterwards.
-void ReplaceItems(TRadioGroup& group, const char* caption, const char* const (&items)[2]) {
+template <std::size_t N>
+void ReplaceItems(TRadioGroup& group, const char* caption, const char* const (&items)[N]) {
     group.SetCaption(caption);
     group.ClearItems();
     for (const char* item : items)
@@ -58,14 +60,15 @@ void TOptionsForm::BuildLayout() {
     RGLoad = NewGroup(this, 269, 16, russian.loadCaption, russian.loadItems);
     RGNum = NewGroup(this, 11, 152, russian.numCaption, russian.numItems);
     OK = new TBitBtn(this);
-    OK->SetBounds(171, 278, 121, 25);
+    OK->SetBounds(171, 413, 121, 25);
     OK->SetCaption(texts::kOkCaption);
     OK->SetGlyph(OkButtonGlyph(), 2);
     OK->SetModalResult(mrOk);
     OK->SetDefault(true);
     Language = NewGroup(this, 267, 152, russian.languageCaption, texts::kLanguageItems);
+    RGPlacement = NewGroup(this, 8, 288, russian.placementCaption, russian.placementItems);
 
-    QWidget* order[] = {RGEnabled, RGLoad, RGNum, OK, Language};
+    QWidget* order[] = {RGEnabled, RGLoad, RGNum, OK, Language, RGPlacement};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -82,6 +85,9 @@ void TOptionsForm::FormCreate(QObject*) {
         RGEnabled->SetItemIndex(ReadAutomaticChange(settings));
         RGLoad->SetItemIndex(ReadDayRule(settings));
         RGNum->SetItemIndex(ReadOrder(settings));
+        // A stored number that names no placement means stretch, and is shown as what it
+        // means: the group's clamping would show 7 as centre.
+        RGPlacement->SetItemIndex(static_cast<int>(PlacementOf(ReadPlacement(settings))));
     }
     LangChanged = false;
 }
@@ -92,6 +98,7 @@ void TOptionsForm::ApplyEnglishTexts() {
     ReplaceItems(*RGLoad, english.loadCaption, english.loadItems);
     ReplaceItems(*RGNum, english.numCaption, english.numItems);
     Language->SetCaption(english.languageCaption);
+    ReplaceItems(*RGPlacement, english.placementCaption, english.placementItems);
 }
 
 void TOptionsForm::LanguageClick(QObject*) {
@@ -102,7 +109,7 @@ void TOptionsForm::OKClick(QObject*) {
     {
         TIniFile settings(SettingsPath());
         const StoredOptions options{RGEnabled->ItemIndex(), RGLoad->ItemIndex(), RGNum->ItemIndex(),
-                                    Language->ItemIndex()};
+                                    Language->ItemIndex(), RGPlacement->ItemIndex()};
         WriteOptions(settings, options);
         KeepLoginEntryInStep(AutomaticChangeOn(options.automaticChange),
                              ReadWallpaperList(settings).Size(), workDir_);

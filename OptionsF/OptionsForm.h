@@ -1,6 +1,6 @@
 #pragma once
-// The options dialog: four radio groups for the four options of the settings file, and OK,
-// which writes all four and asks for a restart when the language was changed.
+// The options dialog: five radio groups for the five options of the settings file, and OK,
+// which writes all five and asks for a restart when the language was changed.
 
 #include "settings/SettingsSchema.h"
 #include "toolkit/Buttons.h"
@@ -21,6 +21,7 @@ public:
     TRadioGroup* RGEnabled;
     TRadioGroup* RGNum;
     TRadioGroup* Language;
+    TRadioGroup* RGPlacement; // how the wallpaper is placed on the screen
 
     void FormCreate(QObject* sender);
     void LanguageClick(QObject* sender);

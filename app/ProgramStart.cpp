@@ -10,8 +10,8 @@ namespace tessaly {
 
 ChangeHooks HooksShowingBoxes(std::function<TApplication&()> application, Desktop& desktop) {
     ChangeHooks hooks;
-    hooks.apply = [application, &desktop](const std::string& path) {
-        MakeWallpaper(path, desktop, [&application] { application(); });
+    hooks.apply = [application, &desktop](const std::string& path, Placement placement) {
+        MakeWallpaper(path, placement, desktop, [&application] { application(); });
     };
     hooks.showError = [application](const std::string& text) {
         application().ShowMessage(MessageKind::Error, text);

@@ -4,6 +4,8 @@
 // program's come from app/ (boxes through the widget toolkit, started when first needed);
 // tests record what they are asked.
 
+#include "settings/SettingsSchema.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,10 +13,10 @@
 namespace tessaly {
 
 struct ChangeHooks {
-    // Renders the picture at `path` to the screen, writes the wallpaper bitmap and makes it the
-    // desktop wallpaper (see MakeWallpaper). Throws EFOpenError, EInvalidGraphic,
-    // EWallpaperRefused or other failures.
-    std::function<void(const std::string& path)> apply;
+    // Renders the picture at `path` to the screen, placed as `placement` says, writes the
+    // wallpaper bitmap and makes it the desktop wallpaper (see MakeWallpaper). Throws
+    // EFOpenError, EInvalidGraphic, EWallpaperRefused or other failures.
+    std::function<void(const std::string& path, Placement placement)> apply;
     // Modal message boxes that return when the user has closed them.
     std::function<void(const std::string& text)> showError;
     std::function<void(const std::string& text)> showInformation;

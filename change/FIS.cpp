@@ -3,6 +3,7 @@
 #include "desktop/PhaseTiming.h"
 #include "errors/Exception.h"
 #include "graphics/BmpWriter.h"
+#include "graphics/Placement.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -12,18 +13,22 @@ using namespace tessaly;
 TFIS::TFIS(Desktop& desktop, std::function<void()> startToolkit)
     : ImSav(startToolkit), desktop_(desktop), startToolkit_(std::move(startToolkit)) {}
 
+// The form's window colour, which shows where the picture leaves the client area undrawn. Only
+// the toolkit knows it; a metafile's text needs the toolkit's fonts too.
+QRgb TFIS::WindowColour() {
+    startToolkit_();
+    return QGuiApplication::palette().color(QPalette::Base).rgb();
+}
+
 // The client area as the form would paint it: the window colour everywhere, then ImSav's
-// picture stretched over it. A picture that fails while drawing (JPEG data the decoder rejects)
+// picture drawn into `rect`. A picture that fails while drawing (JPEG data the decoder rejects)
 // passes its failure out, and the bitmap is dropped.
-QImage TFIS::CaptureClientArea(int bitsPerPixel) {
+QImage TFIS::CaptureClientArea(const QRect& rect, int bitsPerPixel) {
     QImage bitmap(client_, QImage::Format_RGB32);
     const TGraphic* picture = ImSav.Graphic();
-    if (!picture || !picture->CoversRect()) {
-        // Only the toolkit knows the window colour; a metafile's text needs its fonts.
-        startToolkit_();
-        bitmap.fill(QGuiApplication::palette().color(QPalette::Base));
-    }
-    ImSav.Draw(bitmap, QRect(QPoint(0, 0), client_), bitsPerPixel);
+    if (!picture || !picture->CoversRect() || !rect.contains(bitmap.rect()))
+        bitmap.fill(WindowColour());
+    ImSav.Draw(bitmap, rect, bitsPerPixel);
     return bitmap;
 }
 
@@ -42,7 +47,7 @@ std::string BitmapPath(const std::string& folder) {
 
 } // namespace
 
-void TFIS::SetWallpaper(const std::string& path) {
+void TFIS::SetWallpaper(const std::string& path, Placement placement) {
     MarkPhase("wallpaper form made");
     ImSav.OpenFile(path);
     MarkPhase("picture loaded");
@@ -51,9 +56,10 @@ void TFIS::SetWallpaper(const std::string& path) {
     const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
     TGraphic* picture = ImSav.Graphic();
     const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
-    if (!WriteInBands(file, bitsPerPixel, halftone)) {
+    const QRect rect = PictureRect(picture, client_, placement);
+    if (!WriteInBands(file, rect, bitsPerPixel, halftone)) {
         // The screen-sized bitmap is let go before the desktop reads the file back.
-        const QImage bitmap = CaptureClientArea(bitsPerPixel);
+        const QImage bitmap = CaptureClientArea(rect, bitsPerPixel);
         MarkPhase("picture drawn");
         WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
     }
@@ -63,29 +69,41 @@ void TFIS::SetWallpaper(const std::string& path) {
     MarkPhase("desktop wallpaper set");
 }
 
-// A picture that covers the client area and draws row by row (a bitmap or a JPEG: nearly every
-// wallpaper) goes straight into the file a band of rows at a time, never held whole.
-bool TFIS::WriteInBands(const std::string& file, int bitsPerPixel, bool halftone) {
+// A picture that covers its rectangle and draws row by row (a bitmap, a JPEG or another raster
+// kind: nearly every wallpaper) goes straight into the file a band of rows at a time, never
+// held whole; where the rectangle leaves part of the client area uncovered, that part is
+// filled with the window colour as the bands pass.
+bool TFIS::WriteInBands(const std::string& file, const QRect& rect, int bitsPerPixel,
+                        bool halftone) {
     TGraphic* picture = ImSav.Graphic();
     if (!picture || !picture->CoversRect() || client_.isEmpty())
         return false;
+    const bool covered = rect.contains(QRect(QPoint(0, 0), client_));
+    const QRgb background = covered ? QRgb{0} : WindowColour();
     BitmapFileWriter writer(file, client_.width(), client_.height(), bitsPerPixel, halftone);
     BandedRows bands(client_, kBandRows, [&writer](int top, const QImage& band, int rows) {
         writer.WriteRows(top, band, rows);
     });
-    if (!picture->DrawRows(bands, QRect(QPoint(0, 0), client_), bitsPerPixel))
-        return false;
+    if (covered) {
+        if (!picture->DrawRows(bands, rect, bitsPerPixel))
+            return false;
+    } else {
+        FilledRows filled(bands, background);
+        if (!picture->DrawRows(filled, rect, bitsPerPixel))
+            return false;
+        filled.FillRest();
+    }
     bands.Finish();
     MarkPhase("picture drawn");
     writer.Finish();
     return true;
 }
 
-void tessaly::MakeWallpaper(const std::string& path, Desktop& desktop,
+void tessaly::MakeWallpaper(const std::string& path, Placement placement, Desktop& desktop,
                             const std::function<void()>& startToolkit) {
     TFIS fis(desktop, startToolkit);
     const QSize screen = desktop.ScreenSize();
     fis.SetClientHeight(screen.height());
     fis.SetClientWidth(screen.width());
-    fis.SetWallpaper(path);
+    fis.SetWallpaper(path, placement);
 }

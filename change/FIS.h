@@ -5,6 +5,7 @@
 
 #include "desktop/Desktop.h"
 #include "graphics/Picture.h"
+#include "settings/SettingsSchema.h"
 
 #include <QColor>
 #include <QImage>
@@ -25,19 +26,21 @@ public:
     void SetClientHeight(int height) { client_.setHeight(height); }
     void SetClientWidth(int width) { client_.setWidth(width); }
 
-    // Loads the picture at `path` into ImSav, draws it stretched over the client area as a
-    // bitmap of the display's depth, writes it as ozri.bmp in the data folder and makes that
-    // the desktop wallpaper. Loading, drawing and writing failures pass out, and so does a data
-    // folder that cannot be made (nothing is written then). A desktop that refuses the bitmap
-    // throws EWallpaperRefused, after the bitmap file has been written.
-    void SetWallpaper(const std::string& path);
+    // Loads the picture at `path` into ImSav, draws it placed on the client area as
+    // `placement` says (stretched over it by default) as a bitmap of the display's depth,
+    // writes it as ozri.bmp in the data folder and makes that the desktop wallpaper. Loading,
+    // drawing and writing failures pass out, and so does a data folder that cannot be made
+    // (nothing is written then). A desktop that refuses the bitmap throws EWallpaperRefused,
+    // after the bitmap file has been written.
+    void SetWallpaper(const std::string& path, tessaly::Placement placement = {});
 
-    // The picture, stretched over the whole client area.
+    // The picture, placed on the client area.
     TPicture ImSav;
 
 private:
-    QImage CaptureClientArea(int bitsPerPixel);
-    bool WriteInBands(const std::string& file, int bitsPerPixel, bool halftone);
+    QImage CaptureClientArea(const QRect& rect, int bitsPerPixel);
+    bool WriteInBands(const std::string& file, const QRect& rect, int bitsPerPixel, bool halftone);
+    QRgb WindowColour();
 
     tessaly::Desktop& desktop_;
     std::function<void()> startToolkit_;
@@ -47,8 +50,8 @@ private:
 namespace tessaly {
 
 // What the background run does with each picture of the list: a rendering form of the primary
-// screen's size makes it the wallpaper (see TFIS::SetWallpaper).
-void MakeWallpaper(const std::string& path, Desktop& desktop,
+// screen's size makes it the wallpaper, placed as `placement` says (see TFIS::SetWallpaper).
+void MakeWallpaper(const std::string& path, Placement placement, Desktop& desktop,
                    const std::function<void()>& startToolkit);
 
 } // namespace tessaly

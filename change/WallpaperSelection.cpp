@@ -66,7 +66,7 @@ bool WallpaperSelection::ChangeWallpaper() {
     const int n = Pick(lastUsed);
     const std::string path = list_.At(n);
     try {
-        hooks_.apply(path);
+        hooks_.apply(path, PlacementOf(ReadPlacement(settings_)));
     } catch (const EInvalidGraphic&) {
         Remove(n);
         return true;

@@ -64,6 +64,10 @@ public:
     // matter (a loaded bitmap or JPEG; not a metafile, an icon or an empty picture).
     virtual bool CoversRect() const { return false; }
 
+    // True for a kind that is always drawn at its own size at the rectangle's top-left corner
+    // (an icon), which a placement does not move.
+    virtual bool KeepsItsSize() const { return false; }
+
 protected:
     const GuiStarter& StartGui() const { return startGui_; }
 

@@ -33,6 +33,7 @@ public:
     int BitsPerPixel() const override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+    bool KeepsItsSize() const override { return true; }
 
     // One decoded image of the file.
     struct TImage {

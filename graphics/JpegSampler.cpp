@@ -13,18 +13,14 @@ JpegRowSampler::JpegRowSampler(RowTarget& target, const QRect& rect, int sourceW
     const QRect visible = rect.intersected(QRect(QPoint(0, 0), target.Size()));
     if (visible.isEmpty() || sourceWidth <= 0 || sourceHeight <= 0)
         return;
-    const std::vector<int> xMap = SampleMap(sourceWidth, rect.width());
-    const std::vector<int> yMap = SampleMap(sourceHeight, rect.height());
-    if (xMap.empty() || yMap.empty())
-        return;
-
+    // Only the visible part is sampled, however far the rectangle reaches past the target.
     left_ = visible.left();
     columns_.reserve(static_cast<std::size_t>(visible.width()));
     for (int x = visible.left(); x <= visible.right(); ++x)
-        columns_.push_back(xMap[static_cast<std::size_t>(x - rect.left())]);
+        columns_.push_back(SampleAt(x - rect.left(), sourceWidth, rect.width()));
     rows_.reserve(static_cast<std::size_t>(visible.height()));
     for (int y = visible.top(); y <= visible.bottom(); ++y)
-        rows_.push_back({yMap[static_cast<std::size_t>(y - rect.top())], y});
+        rows_.push_back({SampleAt(y - rect.top(), sourceHeight, rect.height()), y});
     std::stable_sort(rows_.begin(), rows_.end(), [](const SampledRow& a, const SampledRow& b) {
         return a.sourceRow < b.sourceRow;
     });

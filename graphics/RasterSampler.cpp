@@ -45,10 +45,13 @@ RasterRowSampler::RasterRowSampler(RowTarget& target, const QRect& rect,
     const int uprightHeight = swapsAxes_ ? width : height;
     if (visible.isEmpty() || width <= 0 || height <= 0)
         return;
-    const std::vector<int> xMap = SampleMap(uprightWidth, rect.width());
-    const std::vector<int> yMap = SampleMap(uprightHeight, rect.height());
-    if (xMap.empty() || yMap.empty())
-        return;
+    // Only the visible part is sampled, however far the rectangle reaches past the target.
+    const auto xMap = [&](int d) {
+        return SampleAt(d + left_ - rect.left(), uprightWidth, rect.width());
+    };
+    const auto yMap = [&](int d) {
+        return SampleAt(d + top_ - rect.top(), uprightHeight, rect.height());
+    };
     left_ = visible.left();
     top_ = visible.top();
     visibleWidth_ = visible.width();
@@ -62,15 +65,11 @@ RasterRowSampler::RasterRowSampler(RowTarget& target, const QRect& rect,
     const int rowAxisLength = swapsAxes_ ? visibleWidth_ : visibleHeight_;
     const int columnAxisLength = swapsAxes_ ? visibleHeight_ : visibleWidth_;
     for (int d = 0; d < rowAxisLength; ++d) {
-        const int storedRow =
-            swapsAxes_ ? stored(xMap[static_cast<std::size_t>(d + left_ - rect.left())], 0).y
-                       : stored(0, yMap[static_cast<std::size_t>(d + top_ - rect.top())]).y;
+        const int storedRow = swapsAxes_ ? stored(xMap(d), 0).y : stored(0, yMap(d)).y;
         rows_.push_back({storedRow, d});
     }
     for (int d = 0; d < columnAxisLength; ++d)
-        columns_.push_back(
-            swapsAxes_ ? stored(0, yMap[static_cast<std::size_t>(d + top_ - rect.top())]).x
-                       : stored(xMap[static_cast<std::size_t>(d + left_ - rect.left())], 0).x);
+        columns_.push_back(swapsAxes_ ? stored(0, yMap(d)).x : stored(xMap(d), 0).x);
     direct_ = !swapsAxes_ &&
               std::is_sorted(rows_.begin(), rows_.end(), [](const Taker& a, const Taker& b) {
                   return a.storedRow < b.storedRow;

@@ -44,4 +44,19 @@ void BandedRows::PassOn(int rows) noexcept {
     top_ += rows;
 }
 
+QRgb* FilledRows::Row(int y) noexcept {
+    const int width = target_.Size().width();
+    for (; filled_ <= y; ++filled_) {
+        QRgb* row = target_.Row(filled_);
+        std::fill(row, row + width, colour_);
+    }
+    return target_.Row(y);
+}
+
+void FilledRows::FillRest() noexcept {
+    const int height = target_.Size().height();
+    if (height > 0)
+        Row(height - 1);
+}
+
 } // namespace tessaly

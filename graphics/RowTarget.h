@@ -61,4 +61,20 @@ private:
     std::exception_ptr failure_;
 };
 
+// Another target's rows, each filled with one colour when it is first handed out (and every row
+// before it that was not), for a drawing that covers only part of the target: what it leaves
+// undrawn shows the colour. FillRest fills the rows after the last one asked for.
+class FilledRows final : public RowTarget {
+public:
+    FilledRows(RowTarget& target, QRgb colour) : target_(target), colour_(colour) {}
+    QSize Size() const override { return target_.Size(); }
+    QRgb* Row(int y) noexcept override;
+    void FillRest() noexcept;
+
+private:
+    RowTarget& target_;
+    QRgb colour_;
+    int filled_ = 0; // the rows above this one have been filled
+};
+
 } // namespace tessaly

@@ -16,9 +16,9 @@ MainF                OptionsF AboutU FS toolkit change graphics settings texts d
 OptionsF             toolkit graphics settings texts desktop resources
 AboutU               toolkit graphics settings texts desktop resources
 FS                   toolkit graphics settings texts desktop
-toolkit              graphics desktop
+toolkit              graphics settings desktop
 change               graphics settings texts desktop
-graphics             graphics/metafile files
+graphics             graphics/metafile files settings
 graphics/metafile
 desktop              desktop/wallpaper files
 desktop/wallpaper

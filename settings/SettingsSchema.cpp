@@ -19,6 +19,7 @@ constexpr Key kAutomaticChange{"Load", "Start"};
 constexpr Key kDayRule{"RunTime", "Run"};
 constexpr Key kOrder{"Set of Change", "Change"};
 constexpr Key kLanguage{"system", "Language"};
+constexpr Key kPlacement{"Placement", "Mode"};
 constexpr Key kFolder{"system", "path"};
 constexpr Key kLastPicture{"Last File Path", "0"};
 constexpr Key kDateStamp{"Date Last Change", "0"};
@@ -53,6 +54,10 @@ int ReadLanguage(const TIniFile& settings) {
     return ReadOption(settings, kLanguage);
 }
 
+int ReadPlacement(const TIniFile& settings) {
+    return ReadOption(settings, kPlacement);
+}
+
 bool AutomaticChangeOn(int automaticChange) {
     return automaticChange == 0;
 }
@@ -76,6 +81,19 @@ bool EnglishTexts(int language) {
     return language == 1;
 }
 
+Placement PlacementOf(int placement) {
+    switch (placement) {
+    case 1:
+        return Placement::Fill;
+    case 2:
+        return Placement::Fit;
+    case 3:
+        return Placement::Centre;
+    default:
+        return Placement::Stretch;
+    }
+}
+
 bool AutomaticChangeOn(const ProfileDocument& settings) {
     const auto value = settings.Value(kAutomaticChange.section, kAutomaticChange.name);
     return AutomaticChangeOn(StrToIntDef(value.value_or(""), 0));
@@ -86,6 +104,7 @@ void WriteOptions(TIniFile& settings, const StoredOptions& options) {
     Write(settings, kDayRule, std::to_string(options.dayRule));
     Write(settings, kOrder, std::to_string(options.order));
     Write(settings, kLanguage, std::to_string(options.language));
+    Write(settings, kPlacement, std::to_string(options.placement));
 }
 
 std::string ReadFolder(const TIniFile& settings) {

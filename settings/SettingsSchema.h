@@ -28,19 +28,21 @@ std::string SettingsPathIn(const std::string& workDir);
 // The section of the wallpaper list: one key a picture ("0", "1", ...), its value the path.
 inline constexpr const char* kListSection = "File Path";
 
-// The four options, stored as the options dialog's radio groups number their items. A missing
+// The five options, stored as the options dialog's radio groups number their items. A missing
 // or unreadable value reads as 0, the first item.
 struct StoredOptions {
     int automaticChange = 0; // 0 on; anything else off
     int dayRule = 0;         // 0 at every start, 1 at most once a day, anything else never
     int order = 0;           // 0 at random; anything else in sequence
     int language = 0;        // 1 English; anything else Russian
+    int placement = 0;       // 0 stretch, 1 fill, 2 fit, 3 centre; anything else stretch
 };
 
 int ReadAutomaticChange(const TIniFile& settings);
 int ReadDayRule(const TIniFile& settings);
 int ReadOrder(const TIniFile& settings);
 int ReadLanguage(const TIniFile& settings);
+int ReadPlacement(const TIniFile& settings);
 
 // What the stored values mean.
 bool AutomaticChangeOn(int automaticChange);
@@ -48,11 +50,16 @@ enum class DayRule { EveryStart, OnceADay, Never };
 DayRule DayRuleOf(int dayRule);
 bool SequentialOrder(int order);
 bool EnglishTexts(int language);
+// How a picture is placed on the screen: stretched over it, each axis on its own (what the
+// program always did); scaled by one factor to cover it, the overflow cut off; scaled by one
+// factor to show whole; or unscaled. Numbered as stored.
+enum class Placement { Stretch = 0, Fill = 1, Fit = 2, Centre = 3 };
+Placement PlacementOf(int placement);
 
 // Automatic change as the file's text holds it, for edits that read it in passing.
 bool AutomaticChangeOn(const ProfileDocument& settings);
 
-// Writes the four options, one replacement of the file each, in the order of the struct.
+// Writes the five options, one replacement of the file each, in the order of the struct.
 void WriteOptions(TIniFile& settings, const StoredOptions& options);
 
 // The folder the browsing controls open; empty when none is stored.

@@ -32,11 +32,20 @@ const OptionsDialog kRussianOptions{
     "Выбор фона рабочего стола",
     {"Случайно", "Последовательно"},
     "Язык",
+    "Размещение",
+    {"Растянуть", "Заполнить", "Вписать", "По центру"},
 };
 
 const OptionsDialog kEnglishOptions{
-    "Tessaly",      {"Enable", "Disable"},      "Change wallpaper", {"Every boot", "Once per day"},
-    "Image select", {"Random", "Consistently"}, "Language",
+    "Tessaly",
+    {"Enable", "Disable"},
+    "Change wallpaper",
+    {"Every boot", "Once per day"},
+    "Image select",
+    {"Random", "Consistently"},
+    "Language",
+    "Placement",
+    {"Stretch", "Fill", "Fit", "Centre"},
 };
 
 } // namespace

@@ -26,6 +26,8 @@ struct OptionsDialog {
     const char* numCaption;
     const char* numItems[2];
     const char* languageCaption;
+    const char* placementCaption;
+    const char* placementItems[4];
 };
 
 const MainWindow& MainWindowTexts(bool english);

@@ -1,5 +1,7 @@
 #include "toolkit/Image.h"
 
+#include "graphics/Placement.h"
+
 #include <QPainter>
 #include <QTimer>
 #include <exception>
@@ -40,6 +42,11 @@ void TImage::SetStretch(bool stretch) {
     Changed();
 }
 
+void TImage::SetPlacement(tessaly::Placement placement) {
+    placement_ = placement;
+    Changed();
+}
+
 const QImage& TImage::Drawing() {
     if (!drawn_)
         Draw();
@@ -54,8 +61,8 @@ void TImage::Draw() {
                          : palette().color(QPalette::Window));
     if (picture_.Graphic() == nullptr)
         return;
-    const QRect rect =
-        stretch_ ? QRect(QPoint(0, 0), size()) : QRect(0, 0, picture_.Width(), picture_.Height());
+    const QRect rect = stretch_ ? PictureRect(picture_.Graphic(), size(), placement_)
+                                : QRect(0, 0, picture_.Width(), picture_.Height());
     try {
         picture_.Draw(drawing_, rect, displayBits_);
     } catch (...) {

@@ -1,8 +1,9 @@
 #pragma once
-// A picture control. It holds a picture and draws it into its own rectangle: stretched to fill
-// it (each axis on its own) when Stretch is on, at its own size at the top-left corner when
-// off; an icon always at its own size. Where the picture leaves the rectangle undrawn, the
-// window's background shows. The drawing is kept until the picture or the size changes.
+// A picture control. It holds a picture and draws it into its own rectangle: placed on it as
+// Placement says (stretched to fill it, each axis on its own, unless set) when Stretch is on,
+// at its own size at the top-left corner when off; an icon always at its own size. Where the
+// picture leaves the rectangle undrawn, the window's background shows. The drawing is kept until
+// the picture or the size changes.
 //
 // After changing Picture() directly, call Changed(); LoadFromFile, Assign and Clear do it.
 // A picture that fails while it is drawn (a JPEG whose data turns out bad) is reported once
@@ -10,6 +11,7 @@
 // failure.
 
 #include "graphics/Picture.h"
+#include "settings/SettingsSchema.h"
 #include "toolkit/Control.h"
 
 #include <QImage>
@@ -26,6 +28,8 @@ public:
 
     bool Stretch() const { return stretch_; }
     void SetStretch(bool stretch);
+    tessaly::Placement Placement() const { return placement_; }
+    void SetPlacement(tessaly::Placement placement);
 
     // Depth of the display the picture is drawn for, as bits per pixel of a bitmap made for it
     // (32 until set).
@@ -46,5 +50,6 @@ private:
     QImage drawing_;
     bool drawn_ = false;
     bool stretch_ = false;
+    tessaly::Placement placement_ = tessaly::Placement::Stretch;
     int displayBits_ = 32;
 };

@@ -52,12 +52,13 @@ constexpr int kFileListLeft = 134;
 constexpr int kListTop = 2;
 constexpr int kItemHeight = 13;
 
-// The options dialog's four groups and its OK button.
+// The options dialog's five groups and its OK button.
 const QRect kEnabledGroup(8, 16, 185, 105);
 const QRect kLoadGroup(269, 16, 185, 105);
 const QRect kNumGroup(11, 152, 185, 105);
 const QRect kLanguageGroup(267, 152, 185, 105);
-const QRect kOptionsOk(171, 278, 121, 25);
+const QRect kPlacementGroup(8, 288, 185, 105);
+const QRect kOptionsOk(171, 413, 121, 25);
 // The group's caption runs along its top edge.
 QRect CaptionStrip(const QRect& group) {
     return {group.x(), group.y(), group.width(), 13};
@@ -69,6 +70,11 @@ QPoint FirstItem(const QRect& group) {
 }
 QPoint SecondItem(const QRect& group) {
     return {group.center().x(), group.y() + group.height() * 3 / 4};
+}
+// The placement group's four items share the height below its caption (13 pixels or so).
+QPoint PlacementItem(int item) {
+    const int below = kPlacementGroup.height() - 13;
+    return {kPlacementGroup.center().x(), kPlacementGroup.y() + 13 + below * (2 * item + 1) / 8};
 }
 
 // The about dialog's OK button.
@@ -212,7 +218,7 @@ protected:
     QString window;
 };
 
-TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheNextStart) {
+TEST_F(DialogsE2eTest, OptionsWriteAllFiveValuesAndAChangedLanguageAppliesAtTheNextStart) {
     run.WriteSettings("[system]\npath=" + pictures + "\nLanguage=0\n");
     StartProgram();
     const QImage russianMain = Picture(window);
@@ -222,8 +228,9 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     const QImage russian = Picture(dialog);
     SaveScreenshot(russian, "options-russian.png");
 
-    // English, then OK: the restart message comes, and the file holds all four values.
+    // English and fit, then OK: the restart message comes, and the file holds all five values.
     Click(dialog, SecondItem(kLanguageGroup));
+    Click(dialog, PlacementItem(2));
     Click(dialog, kOptionsOk.center());
     QString message = run.WaitForWindow(kInformationName);
     ASSERT_FALSE(message.isEmpty()) << "no restart message";
@@ -237,6 +244,7 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     EXPECT_EQ(settings["Load"], std::vector<std::string>{"Start=0"});
     EXPECT_EQ(settings["RunTime"], std::vector<std::string>{"Run=0"});
     EXPECT_EQ(settings["Set of Change"], std::vector<std::string>{"Change=0"});
+    EXPECT_EQ(settings["Placement"], std::vector<std::string>{"Mode=2"});
 
     // Opened again, the dialog shows other captions over each group, and the same OK button.
     dialog = OpenOptions();
@@ -245,7 +253,8 @@ TEST_F(DialogsE2eTest, OptionsWriteAllFourValuesAndAChangedLanguageAppliesAtTheN
     SaveScreenshot(english, "options-english.png");
     ASSERT_EQ(english.size(), russian.size());
     EXPECT_TRUE(english.copy(kOptionsOk) == russian.copy(kOptionsOk)) << "the readings differ";
-    for (const QRect& group : {kEnabledGroup, kLoadGroup, kNumGroup, kLanguageGroup})
+    for (const QRect& group :
+         {kEnabledGroup, kLoadGroup, kNumGroup, kLanguageGroup, kPlacementGroup})
         EXPECT_TRUE(english.copy(CaptionStrip(group)) != russian.copy(CaptionStrip(group)))
             << "the caption of the group at " << group.x() << "," << group.y() << " did not change";
 
@@ -294,6 +303,7 @@ TEST_F(DialogsE2eTest, TheOptionsCloseBoxKeepsTheSettingsFileAsItWas) {
 
     Click(dialog, SecondItem(kEnabledGroup));
     Click(dialog, SecondItem(kLanguageGroup));
+    Click(dialog, PlacementItem(3));
     ASSERT_TRUE(SendCloseRequest(run.Server().Display(), dialog.toULong()));
     EXPECT_TRUE(WaitGone(dialog));
     EXPECT_EQ(ReadFileBytes(run.SettingsPath()), before);
@@ -310,6 +320,7 @@ TEST_F(DialogsE2eTest, TheOptionsCloseBoxKeepsTheSettingsFileAsItWas) {
     auto settings = ReadIniSections(run.SettingsPath());
     EXPECT_EQ(settings["system"], (std::vector<std::string>{"path=" + pictures, "Language=0"}));
     EXPECT_EQ(settings["Load"], std::vector<std::string>{"Start=0"});
+    EXPECT_EQ(settings["Placement"], std::vector<std::string>{"Mode=0"});
 
     // The main window's close box ends the program as its exit button does.
     ASSERT_TRUE(SendCloseRequest(run.Server().Display(), window.toULong()));

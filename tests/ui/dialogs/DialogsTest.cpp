@@ -55,7 +55,7 @@ protected:
 struct StoredCase {
     const char* name;
     const char* file;
-    int shown[4]; // RGEnabled, RGLoad, RGNum, Language
+    int shown[5]; // RGEnabled, RGLoad, RGNum, Language, RGPlacement
     bool english;
 };
 
@@ -75,6 +75,7 @@ TEST_P(StoredOptionsTest, AreShownClampedAndWrittenBackByOK) {
     EXPECT_EQ(options.RGLoad->ItemIndex(), c.shown[1]);
     EXPECT_EQ(options.RGNum->ItemIndex(), c.shown[2]);
     EXPECT_EQ(options.Language->ItemIndex(), c.shown[3]);
+    EXPECT_EQ(options.RGPlacement->ItemIndex(), c.shown[4]);
     EXPECT_FALSE(LangChanged);
     const texts::OptionsDialog& text = texts::OptionsDialogTexts(c.english);
     EXPECT_EQ(options.RGEnabled->Caption(), text.enabledCaption);
@@ -86,6 +87,10 @@ TEST_P(StoredOptionsTest, AreShownClampedAndWrittenBackByOK) {
               (std::vector<std::string>{text.numItems[0], text.numItems[1]}));
     EXPECT_EQ(options.Language->Caption(), text.languageCaption);
     EXPECT_EQ(Items(*options.Language), (std::vector<std::string>{"Русский", "English"}));
+    EXPECT_EQ(options.RGPlacement->Caption(), text.placementCaption);
+    EXPECT_EQ(Items(*options.RGPlacement),
+              (std::vector<std::string>{text.placementItems[0], text.placementItems[1],
+                                        text.placementItems[2], text.placementItems[3]}));
     EXPECT_EQ(options.Caption(), "Настройки программы");
     EXPECT_EQ(options.OK->Caption(), "OK");
 
@@ -94,22 +99,35 @@ TEST_P(StoredOptionsTest, AreShownClampedAndWrittenBackByOK) {
     EXPECT_EQ(Value("RunTime", "Run"), std::to_string(c.shown[1]));
     EXPECT_EQ(Value("Set of Change", "Change"), std::to_string(c.shown[2]));
     EXPECT_EQ(Value("system", "Language"), std::to_string(c.shown[3]));
+    EXPECT_EQ(Value("Placement", "Mode"), std::to_string(c.shown[4]));
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredOptionsTest,
     ::testing::Values(
-        StoredCase{"none", "", {0, 0, 0, 0}, false},
-        StoredCase{"english", "[system]\nLanguage=1\n", {0, 0, 0, 1}, true},
-        StoredCase{"language_2", "[system]\nLanguage=2\n", {0, 0, 0, 1}, false},
-        StoredCase{"run_5", "[RunTime]\nRun=5\n", {0, 1, 0, 0}, false},
-        StoredCase{"start_minus_3", "[Load]\nStart=-3\n", {-1, 0, 0, 0}, false},
-        StoredCase{"change_not_a_number", "[Set of Change]\nChange=abc\n", {0, 0, 0, 0}, false},
+        StoredCase{"none", "", {0, 0, 0, 0, 0}, false},
+        StoredCase{"english", "[system]\nLanguage=1\n", {0, 0, 0, 1, 0}, true},
+        StoredCase{"language_2", "[system]\nLanguage=2\n", {0, 0, 0, 1, 0}, false},
+        StoredCase{"run_5", "[RunTime]\nRun=5\n", {0, 1, 0, 0, 0}, false},
+        StoredCase{"start_minus_3", "[Load]\nStart=-3\n", {-1, 0, 0, 0, 0}, false},
+        StoredCase{"change_not_a_number", "[Set of Change]\nChange=abc\n", {0, 0, 0, 0, 0}, false},
         StoredCase{"all_set",
                    "[Load]\nStart=1\n[RunTime]\nRun=1\n[Set of Change]\nChange=1\n",
-                   {1, 1, 1, 0},
-                   false}),
+                   {1, 1, 1, 0, 0},
+                   false},
+        // A stored placement that names none stretches, and is shown as stretch.
+        StoredCase{"placement_0", "[Placement]\nMode=0\n", {0, 0, 0, 0, 0}, false},
+        StoredCase{"placement_fill_english",
+                   "[system]\nLanguage=1\n[Placement]\nMode=1\n",
+                   {0, 0, 0, 1, 1},
+                   true},
+        StoredCase{"placement_fit", "[Placement]\nMode=2\n", {0, 0, 0, 0, 2}, false},
+        StoredCase{"placement_centre", "[Placement]\nMode=3\n", {0, 0, 0, 0, 3}, false},
+        StoredCase{"placement_7", "[Placement]\nMode=7\n", {0, 0, 0, 0, 0}, false},
+        StoredCase{"placement_minus_1", "[Placement]\nMode=-1\n", {0, 0, 0, 0, 0}, false},
+        StoredCase{"placement_text", "[Placement]\nMode=fill\n", {0, 0, 0, 0, 0}, false},
+        StoredCase{"placement_empty", "[Placement]\nMode=\n", {0, 0, 0, 0, 0}, false}),
     [](const ::testing::TestParamInfo<StoredCase>& row) { return row.param.name; });
 
 struct LanguageChange {
@@ -167,6 +185,7 @@ TEST_F(DialogsTest, OptionsClosedWithoutOKWriteNothing) {
                        [&] {
                            QTest::mouseClick(ItemOf(options.RGEnabled, 1), Qt::LeftButton);
                            QTest::mouseClick(ItemOf(options.Language, 1), Qt::LeftButton);
+                           QTest::mouseClick(ItemOf(options.RGPlacement, 2), Qt::LeftButton);
                            QTest::keyClick(ItemOf(options.Language, 1), Qt::Key_Escape);
                            EXPECT_TRUE(options.isVisible()) << "Escape does nothing";
                            options.close(); // the close box
@@ -186,6 +205,25 @@ TEST_F(DialogsTest, EnterOnARadioButtonIsOK) {
                        }),
               mrOk);
     EXPECT_EQ(Value("Set of Change", "Change"), "1");
+}
+
+// The placement group takes the keyboard as the others do: the arrow keys move the selection
+// through its four items, and Enter is OK.
+TEST_F(DialogsTest, ArrowKeysMoveThePlacementAndEnterWritesIt) {
+    TOptionsForm options(work.Path());
+    EXPECT_EQ(RunModal(options,
+                       [&] {
+                           QRadioButton* first = ItemOf(options.RGPlacement, 0);
+                           first->setFocus();
+                           QTest::keyClick(first, Qt::Key_Down);
+                           QTest::keyClick(ItemOf(options.RGPlacement, 1), Qt::Key_Down);
+                           QTest::keyClick(ItemOf(options.RGPlacement, 2), Qt::Key_Down);
+                           QTest::keyClick(ItemOf(options.RGPlacement, 3), Qt::Key_Up);
+                           EXPECT_EQ(options.RGPlacement->ItemIndex(), 2);
+                           QTest::keyClick(ItemOf(options.RGPlacement, 2), Qt::Key_Return);
+                       }),
+              mrOk);
+    EXPECT_EQ(Value("Placement", "Mode"), "2");
 }
 
 // The report comes after the first refused write; the dialog closes all the same.
@@ -313,6 +351,44 @@ TEST_F(FullScreenTest, CoversTheScreenWithThePictureStretched) {
     EXPECT_NE(drawing.pixel(screen.width() - 1, screen.height() - 1), background);
 }
 
+// Fit: the picture scaled by one factor to show whole, centred, the window colour beside it;
+// fill: scaled to cover the screen, every pixel the picture's.
+TEST_F(FullScreenTest, ShowsThePictureAsTheWallpaperPlacesIt) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize picture(127, 64);
+    QImage red(picture, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(red.save(QString::fromStdString(work / "red.bmp"), "BMP"));
+    const QRgb background = QApplication::palette().color(QPalette::Base).rgb();
+    for (const Placement placement : {Placement::Fit, Placement::Fill}) {
+        SCOPED_TRACE(static_cast<int>(placement));
+        TFullScreen viewer(work / "red.bmp", 32, placement);
+        QImage drawing;
+        RunModal(viewer, [&] {
+            drawing = viewer.Image1->Drawing();
+            viewer.close();
+        });
+        ASSERT_EQ(drawing.size(), screen);
+        // The screen is relatively taller than the picture: fit takes its width, fill its
+        // height.
+        ASSERT_LT(screen.width() * picture.height(), screen.height() * picture.width());
+        const int pictureHeight =
+            (screen.width() * picture.height() * 2 + picture.width()) / (2 * picture.width());
+        const int top = (screen.height() - pictureHeight) / 2;
+        const int middle = screen.width() / 2;
+        if (placement == Placement::Fit) {
+            EXPECT_EQ(drawing.pixel(middle, top - 1), background);
+            EXPECT_NE(drawing.pixel(middle, top), background);
+            EXPECT_NE(drawing.pixel(middle, top + pictureHeight - 1), background);
+            EXPECT_EQ(drawing.pixel(middle, top + pictureHeight), background);
+        } else {
+            for (const QPoint corner :
+                 {QPoint(0, 0), QPoint(screen.width() - 1, 0), QPoint(0, screen.height() - 1)})
+                EXPECT_NE(drawing.pixel(corner), background) << corner.x() << "," << corner.y();
+        }
+    }
+}
+
 // A picture that cannot be loaded is reported once; the empty viewer opens and closes.
 TEST_F(FullScreenTest, MissingPictureIsReportedAndTheViewerStillOpens) {
     TFullScreen viewer(work / "gone.bmp", 32);
@@ -333,6 +409,7 @@ TEST_F(FullScreenTest, MissingPictureIsReportedAndTheViewerStillOpens) {
 // The preview opens the viewer only while it shows a picture.
 TEST_F(FullScreenTest, PreviewClickOpensTheViewerOnlyWithAPicture) {
     desktop.bitsPerPixel = 8; // the preview and the viewer draw for the desktop's depth
+    work.Write("ozri.ini", "[Placement]\nMode=3\n");
     const auto window = StartMainWindow("", desktop);
     TMainForm& form = *window;
     EXPECT_EQ(form.Image->DisplayBitsPerPixel(), 8);
@@ -343,6 +420,7 @@ TEST_F(FullScreenTest, PreviewClickOpensTheViewerOnlyWithAPicture) {
         WhenShown<TFullScreen>(form, [&](TFullScreen& viewer) {
             opened = true;
             EXPECT_EQ(viewer.Image1->DisplayBitsPerPixel(), 8);
+            EXPECT_EQ(viewer.Image1->Placement(), Placement::Centre) << "as the settings say";
             viewer.close();
         });
     };

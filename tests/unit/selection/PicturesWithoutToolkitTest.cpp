@@ -62,7 +62,7 @@ int MakeWallpaperInChild(const std::string& picture, const std::string& dataDir)
         try {
             FakeDesktop desktop;
             desktop.systemDirectory = dataDir;
-            MakeWallpaper(picture, desktop, startToolkit);
+            MakeWallpaper(picture, Placement::Stretch, desktop, startToolkit);
         } catch (const EInvalidGraphic&) {
             outcome = kPictureFailed;
         } catch (const EFOpenError&) {

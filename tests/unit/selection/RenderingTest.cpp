@@ -51,8 +51,9 @@ protected:
     }
     std::string Bitmap() const { return desktop.systemDirectory + "/ozri.bmp"; }
     // No toolkit is there to start: a picture that needs one fails the test.
-    void Make(const std::string& picture) {
-        MakeWallpaper(picture, desktop, [] { ADD_FAILURE() << "the toolkit was asked for"; });
+    void Make(const std::string& picture, Placement placement = Placement::Stretch) {
+        MakeWallpaper(picture, placement, desktop,
+                      [] { ADD_FAILURE() << "the toolkit was asked for"; });
     }
     bool DataFolderIsEmpty() const { return std::filesystem::is_empty(desktop.systemDirectory); }
 

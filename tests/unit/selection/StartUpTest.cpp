@@ -39,7 +39,7 @@ protected:
     // be opened; `failure` is thrown by the first picture applied.
     StartOutcome Run(bool background) {
         ChangeHooks hooks;
-        hooks.apply = [this](const std::string& path) {
+        hooks.apply = [this](const std::string& path, Placement) {
             if (path.find("missing") != std::string::npos)
                 throw EFOpenError(path, "No such file or directory");
             if (!failure.empty())

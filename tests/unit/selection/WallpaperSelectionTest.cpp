@@ -59,8 +59,9 @@ protected:
 
     ChangeHooks hooks() {
         ChangeHooks recording;
-        recording.apply = [this](const std::string& p) {
+        recording.apply = [this](const std::string& p, Placement placement) {
             attempts.push_back(p);
+            placements.push_back(placement);
             if (failures.count(p))
                 failures[p]();
         };
@@ -80,6 +81,7 @@ protected:
     std::string path;
     VectorList list{{}};
     std::vector<std::string> attempts;
+    std::vector<Placement> placements; // the placement of each attempt
     std::vector<std::string> messages;
     std::map<std::string, std::function<void()>> failures;
     std::deque<std::uint32_t> seeds;
@@ -113,6 +115,24 @@ TEST_F(Selection, SequentialRunsThroughTheListAndWraps) {
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(Change());
     EXPECT_EQ(attempts, (std::vector<std::string>{"/p/B.bmp", "/p/C.bmp", "/p/A.bmp", "/p/B.bmp"}));
+}
+
+// The picture is applied placed as the settings say; a stored value that names no placement
+// stretches it, as a file without one does.
+TEST_F(Selection, AppliesThePictureWithTheStoredPlacement) {
+    const std::pair<const char*, Placement> cases[] = {
+        {nullptr, Placement::Stretch}, {"0", Placement::Stretch},   {"1", Placement::Fill},
+        {"2", Placement::Fit},         {"3", Placement::Centre},    {"4", Placement::Stretch},
+        {"-1", Placement::Stretch},    {"fit", Placement::Stretch}, {"", Placement::Stretch},
+    };
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored ? stored : "(none)");
+        WriteSettings(stored ? std::string("[Placement]\nMode=") + stored + "\n" : "");
+        Store({"/p/A.bmp", "/p/B.bmp"}, "/p/A.bmp", 1);
+        placements.clear();
+        EXPECT_FALSE(Change());
+        EXPECT_EQ(placements, std::vector<Placement>{expected});
+    }
 }
 
 TEST(RandomPick, HighWordOfCountTimesAdvancedSeed) {
