@@ -45,8 +45,9 @@ QRect PlacedRect(QSize picture, QSize area, Placement placement) {
     const QRect whole(QPoint(0, 0), area);
     if (placement == Placement::Stretch || picture.isEmpty() || area.isEmpty())
         return whole;
-    const QSize size =
-        placement == Placement::Centre ? picture : Scaled(picture, area, placement == Placement::Fill);
+    const QSize size = placement == Placement::Centre
+                           ? picture
+                           : Scaled(picture, area, placement == Placement::Fill);
     return {QPoint(Centred(area.width(), size.width()), Centred(area.height(), size.height())),
             size};
 }
