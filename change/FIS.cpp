@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <filesystem>
+
 using namespace tessaly;
 
 TFIS::TFIS(Desktop& desktop, std::function<void()> startToolkit)
@@ -20,11 +23,11 @@ QRgb TFIS::WindowColour() {
     return QGuiApplication::palette().color(QPalette::Base).rgb();
 }
 
-// The client area as the form would paint it: the window colour everywhere, then ImSav's
-// picture drawn into `rect`. A picture that fails while drawing (JPEG data the decoder rejects)
-// passes its failure out, and the bitmap is dropped.
-QImage TFIS::CaptureClientArea(const QRect& rect, int bitsPerPixel) {
-    QImage bitmap(client_, QImage::Format_RGB32);
+// An area of the client area's kind as the form would paint it: the window colour everywhere,
+// then ImSav's picture drawn into `rect`. A picture that fails while drawing (JPEG data the
+// decoder rejects) passes its failure out, and the bitmap is dropped.
+QImage TFIS::CaptureArea(QSize area, const QRect& rect, int bitsPerPixel) {
+    QImage bitmap(area, QImage::Format_RGB32);
     const TGraphic* picture = ImSav.Graphic();
     if (!picture || !picture->CoversRect() || !rect.contains(bitmap.rect()))
         bitmap.fill(WindowColour());
@@ -45,26 +48,71 @@ std::string BitmapPath(const std::string& folder) {
     return folder + "/ozri.bmp";
 }
 
+// Beside it, the bitmap drawn for monitors of another size: ozri-1280x1024.bmp.
+const std::string kMonitorBitmapPrefix = "ozri-";
+std::string MonitorBitmapPath(const std::string& folder, QSize size) {
+    return folder + "/" + kMonitorBitmapPrefix + std::to_string(size.width()) + "x" +
+           std::to_string(size.height()) + ".bmp";
+}
+
+// Removes the bitmaps drawn for monitors by an earlier run that this run did not draw (a
+// monitor unplugged since, or the placement back to stretching).
+void RemoveOtherMonitorBitmaps(const std::string& folder, const std::vector<MonitorBitmap>& kept) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string path = entry.path().string();
+        if (name.starts_with(kMonitorBitmapPrefix) && name.ends_with(".bmp") &&
+            std::none_of(kept.begin(), kept.end(),
+                         [&](const MonitorBitmap& bitmap) { return bitmap.path == path; }))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 } // namespace
+
+// Draws ImSav's picture placed on an area of `area` and writes it to `file`.
+void TFIS::WriteBitmap(const std::string& file, QSize area, Placement placement, int bitsPerPixel) {
+    const TGraphic* picture = ImSav.Graphic();
+    const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
+    const QRect rect = PictureRect(picture, area, placement);
+    if (!WriteInBands(file, area, rect, bitsPerPixel, halftone)) {
+        // The screen-sized bitmap is let go before the desktop reads the file back.
+        const QImage bitmap = CaptureArea(area, rect, bitsPerPixel);
+        MarkPhase("picture drawn");
+        WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
+    }
+}
+
+// A placement other than stretching is drawn anew for each other size of monitor that can show
+// a bitmap of its own: a picture filling a portrait monitor is not the primary's bitmap
+// stretched.
+std::vector<MonitorBitmap> TFIS::WriteMonitorBitmaps(const std::string& folder, Placement placement,
+                                                     int bitsPerPixel) {
+    std::vector<MonitorBitmap> bitmaps;
+    if (placement != Placement::Stretch)
+        for (const QSize size : desktop_.OtherMonitorSizes()) {
+            if (size.isEmpty() || size == client_)
+                continue;
+            bitmaps.push_back({size, MonitorBitmapPath(folder, size)});
+            WriteBitmap(bitmaps.back().path, size, placement, bitsPerPixel);
+        }
+    RemoveOtherMonitorBitmaps(folder, bitmaps);
+    return bitmaps;
+}
 
 void TFIS::SetWallpaper(const std::string& path, Placement placement) {
     MarkPhase("wallpaper form made");
     ImSav.OpenFile(path);
     MarkPhase("picture loaded");
 
-    const std::string file = BitmapPath(desktop_.SystemDirectory());
+    const std::string folder = desktop_.SystemDirectory();
+    const std::string file = BitmapPath(folder);
     const int bitsPerPixel = desktop_.ScreenBitsPerPixel();
-    TGraphic* picture = ImSav.Graphic();
-    const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
-    const QRect rect = PictureRect(picture, client_, placement);
-    if (!WriteInBands(file, rect, bitsPerPixel, halftone)) {
-        // The screen-sized bitmap is let go before the desktop reads the file back.
-        const QImage bitmap = CaptureClientArea(rect, bitsPerPixel);
-        MarkPhase("picture drawn");
-        WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
-    }
+    WriteBitmap(file, client_, placement, bitsPerPixel);
     MarkPhase("bitmap written");
-    if (!desktop_.SetDesktopWallpaper(file))
+    const std::vector<MonitorBitmap> others = WriteMonitorBitmaps(folder, placement, bitsPerPixel);
+    if (!desktop_.SetDesktopWallpaper(file, others))
         throw EWallpaperRefused(file);
     MarkPhase("desktop wallpaper set");
 }
@@ -73,15 +121,15 @@ void TFIS::SetWallpaper(const std::string& path, Placement placement) {
 // kind: nearly every wallpaper) goes straight into the file a band of rows at a time, never
 // held whole; where the rectangle leaves part of the client area uncovered, that part is
 // filled with the window colour as the bands pass.
-bool TFIS::WriteInBands(const std::string& file, const QRect& rect, int bitsPerPixel,
+bool TFIS::WriteInBands(const std::string& file, QSize area, const QRect& rect, int bitsPerPixel,
                         bool halftone) {
     TGraphic* picture = ImSav.Graphic();
-    if (!picture || !picture->CoversRect() || client_.isEmpty())
+    if (!picture || !picture->CoversRect() || area.isEmpty())
         return false;
-    const bool covered = rect.contains(QRect(QPoint(0, 0), client_));
+    const bool covered = rect.contains(QRect(QPoint(0, 0), area));
     const QRgb background = covered ? QRgb{0} : WindowColour();
-    BitmapFileWriter writer(file, client_.width(), client_.height(), bitsPerPixel, halftone);
-    BandedRows bands(client_, kBandRows, [&writer](int top, const QImage& band, int rows) {
+    BitmapFileWriter writer(file, area.width(), area.height(), bitsPerPixel, halftone);
+    BandedRows bands(area, kBandRows, [&writer](int top, const QImage& band, int rows) {
         writer.WriteRows(top, band, rows);
     });
     if (covered) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TFIS {
 public:
@@ -22,13 +23,16 @@ public:
     // also while the picture loads.
     TFIS(tessaly::Desktop& desktop, std::function<void()> startToolkit);
 
-    // The caller sizes the form to the screen, height first; ImSav fills the client area.
+    // The caller sizes the form to the primary screen, height first; ImSav fills the client
+    // area.
     void SetClientHeight(int height) { client_.setHeight(height); }
     void SetClientWidth(int width) { client_.setWidth(width); }
 
     // Loads the picture at `path` into ImSav, draws it placed on the client area as
     // `placement` says (stretched over it by default) as a bitmap of the display's depth,
-    // writes it as ozri.bmp in the data folder and makes that the desktop wallpaper. Loading,
+    // writes it as ozri.bmp in the data folder and makes that the desktop wallpaper. Placed
+    // otherwise than stretched, it is also drawn for each other size of monitor that the
+    // desktop can show a bitmap of its own on, as ozri-<width>x<height>.bmp beside it. Loading,
     // drawing and writing failures pass out, and so does a data folder that cannot be made
     // (nothing is written then). A desktop that refuses the bitmap throws EWallpaperRefused,
     // after the bitmap file has been written.
@@ -38,8 +42,13 @@ public:
     TPicture ImSav;
 
 private:
-    QImage CaptureClientArea(const QRect& rect, int bitsPerPixel);
-    bool WriteInBands(const std::string& file, const QRect& rect, int bitsPerPixel, bool halftone);
+    void WriteBitmap(const std::string& file, QSize area, tessaly::Placement placement,
+                     int bitsPerPixel);
+    std::vector<tessaly::MonitorBitmap>
+    WriteMonitorBitmaps(const std::string& folder, tessaly::Placement placement, int bitsPerPixel);
+    QImage CaptureArea(QSize area, const QRect& rect, int bitsPerPixel);
+    bool WriteInBands(const std::string& file, QSize area, const QRect& rect, int bitsPerPixel,
+                      bool halftone);
     QRgb WindowColour();
 
     tessaly::Desktop& desktop_;

@@ -2,11 +2,14 @@
 // The system services that the windows use, behind one interface: the program hands them the
 // real desktop, tests a fake.
 
+#include "desktop/wallpaper/WallpaperBackend.h"
+
 #include <QSize>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -33,10 +36,16 @@ public:
     virtual std::uint32_t PerformanceCounter() = 0;
     // Today's local calendar date.
     virtual LocalDate Today() = 0;
-    // Makes the bitmap at `path` the desktop wallpaper, persistently. False when the desktop
-    // refused it (no session bus, its program missing, ...): it is left as it was, and the
-    // reason has been written to stderr.
-    virtual bool SetDesktopWallpaper(const std::string& path) = 0;
+    // Makes the bitmap at `path` the desktop wallpaper, persistently; a monitor of a size that
+    // `monitorBitmaps` holds a bitmap for shows that one (see OtherMonitorSizes). False when
+    // the desktop refused it (no session bus, its program missing, ...): it is left as it was,
+    // and the reason has been written to stderr.
+    virtual bool SetDesktopWallpaper(const std::string& path,
+                                     const std::vector<MonitorBitmap>& monitorBitmaps) = 0;
+    // The sizes of the monitors, other than the primary one, that can show a bitmap drawn for
+    // their own size (the X11 root window's); none where the desktop shows one bitmap on
+    // every monitor.
+    virtual std::vector<QSize> OtherMonitorSizes() { return {}; }
     // Opens a web address in the desktop's default browser.
     virtual void OpenUrl(const std::string& url) = 0;
     // Why there is no display to show windows on or make the wallpaper for; empty when there

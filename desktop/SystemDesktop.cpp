@@ -52,12 +52,17 @@ public:
         return {today.day(), today.month(), today.year()};
     }
 
-    bool SetDesktopWallpaper(const std::string& path) override {
-        const std::unique_ptr<WallpaperBackend> backend =
-            NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()));
+    bool SetDesktopWallpaper(const std::string& path,
+                             const std::vector<MonitorBitmap>& monitorBitmaps) override {
+        const std::unique_ptr<WallpaperBackend> backend = SessionBackend();
         if (backend->NeedsToolkit())
             StartToolkit();
+        backend->UseMonitorBitmaps(monitorBitmaps);
         return backend->Set(path);
+    }
+
+    std::vector<QSize> OtherMonitorSizes() override {
+        return SessionBackend()->OtherMonitorSizes();
     }
 
     std::string NoDisplayReason() override { return tessaly::NoDisplayReason(Screen().depth != 0); }
@@ -74,6 +79,10 @@ private:
         if (!screen_)
             screen_ = XServerScreen();
         return *screen_;
+    }
+
+    static std::unique_ptr<WallpaperBackend> SessionBackend() {
+        return NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()));
     }
 
     void StartToolkit() {

@@ -42,7 +42,9 @@ public:
     int ScreenBitsPerPixel() override { return 32; }
     std::uint32_t PerformanceCounter() override { return 0; }
     LocalDate Today() override { return {}; }
-    bool SetDesktopWallpaper(const std::string&) override { return true; }
+    bool SetDesktopWallpaper(const std::string&, const std::vector<MonitorBitmap>&) override {
+        return true;
+    }
     void OpenUrl(const std::string&) override {}
 };
 

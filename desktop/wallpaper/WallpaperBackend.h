@@ -2,11 +2,19 @@
 // One way of making a bitmap file the desktop wallpaper, persistently: one class per desktop
 // behind this interface, and one function that picks the class for the running session.
 
+#include <QSize>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace tessaly {
+
+// A bitmap drawn for the monitors of one size.
+struct MonitorBitmap {
+    QSize size;
+    std::string path;
+};
 
 class WallpaperBackend {
 public:
@@ -16,6 +24,13 @@ public:
     virtual bool Set(const std::string& bmpPath) = 0;
     // True when Set needs the toolkit's application object (Qt's D-Bus connection does).
     virtual bool NeedsToolkit() const { return false; }
+
+    // A backend that draws the bitmap on every monitor itself can show, on a monitor of another
+    // size than the bitmap's, a bitmap drawn for that size instead of the bitmap stretched: the
+    // sizes of such monitors (none for a backend that hands the desktop one file), and the
+    // bitmaps for them, given before Set.
+    virtual std::vector<QSize> OtherMonitorSizes() { return {}; }
+    virtual void UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) { (void)bitmaps; }
 };
 
 // Writes why the `backend` could not set the wallpaper to stderr and returns false, for Set.

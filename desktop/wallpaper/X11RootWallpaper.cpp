@@ -352,12 +352,30 @@ MonitorAt DrawnOfTheSameSize(const RootTarget& target, MonitorAt monitor) {
     });
 }
 
-// Fills the pixmap: the bitmap stretched to each monitor's own size, in the order given (the
-// primary monitor last), clipped to the root window, black where no monitor shows. A monitor of
-// the bitmap's size on a server that takes the bitmap's pixels gets the file's rows as they
-// are; one of a size already drawn gets a copy made by the server; the others get the decoded
-// picture, stretched and converted.
-Outcome Draw(const RootTarget& target, const NewPixmap& pixmap, Picture& picture) {
+// A bitmap drawn for the monitors of one size, opened.
+struct SizedPicture {
+    QSize size;
+    QFile file;
+    QImage image;
+    Picture picture{file, image, nullptr};
+};
+using SizedPictures = std::vector<std::unique_ptr<SizedPicture>>;
+
+// What a monitor of `size` shows: the bitmap drawn for its size, or else the bitmap.
+Picture& PictureFor(QSize size, Picture& picture, const SizedPictures& sized) {
+    for (const auto& other : sized)
+        if (other->size == size)
+            return other->picture;
+    return picture;
+}
+
+// Fills the pixmap: the bitmap (or the one drawn for a monitor's size) stretched to each
+// monitor's own size, in the order given (the primary monitor last), clipped to the root
+// window, black where no monitor shows. A monitor of the bitmap's size on a server that takes
+// the bitmap's pixels gets the file's rows as they are; one of a size already drawn gets a copy
+// made by the server; the others get the decoded picture, stretched and converted.
+Outcome Draw(const RootTarget& target, const NewPixmap& pixmap, Picture& main,
+             const SizedPictures& sized) {
     Display* display = target.display;
     const bool covered = target.monitors.size() == 1 && target.monitors[0] == target.area;
     if (!covered) {
@@ -366,7 +384,6 @@ Outcome Draw(const RootTarget& target, const NewPixmap& pixmap, Picture& picture
                        static_cast<unsigned>(target.area.width()),
                        static_cast<unsigned>(target.area.height()));
     }
-    const BitmapRows rows(picture.file);
     const bool direct = ServerTakesBitmapPixels(display, target.screen);
     for (auto monitor = target.monitors.begin(); monitor != target.monitors.end(); ++monitor) {
         if (const MonitorAt same = DrawnOfTheSameSize(target, monitor); same != monitor) {
@@ -375,6 +392,8 @@ Outcome Draw(const RootTarget& target, const NewPixmap& pixmap, Picture& picture
                       static_cast<unsigned>(monitor->height()), monitor->x(), monitor->y());
             continue;
         }
+        Picture& picture = PictureFor(monitor->size(), main, sized);
+        const BitmapRows rows(picture.file);
         if (direct && rows.Size() == monitor->size()) {
             PaintFileRows(target, pixmap, *monitor, rows);
             continue;
@@ -424,11 +443,11 @@ void FreePrevious(Display* display, const PreviousWallpaper& previous, ErrorTrap
 // wanted; once it is freed they are free, so the shown pixmap is drawn again in its own
 // colours.
 void RedrawInOwnColours(const RootTarget& target, const NewPixmap& pixmap, Picture& picture,
-                        ErrorTrap& trap) {
+                        const SizedPictures& sized, ErrorTrap& trap) {
     if (!picture.converter || !picture.converter->Short() || !picture.converter->AllocateMissing())
         return;
     // The picture is decoded and its converter made: drawing it again cannot fail.
-    static_cast<void>(Draw(target, pixmap, picture));
+    static_cast<void>(Draw(target, pixmap, picture, sized));
     XSetWindowBackgroundPixmap(target.display, target.root, pixmap.Id());
     XClearWindow(target.display, target.root);
     trap.Check(); // what is shown stays, in the nearest colours
@@ -447,7 +466,8 @@ bool Reached(Display* display, const X11RootWallpaper::Checkpoint& checkpoint,
 // The new pixmap is made, drawn and published while the previous one still stands, and only
 // then is the previous one freed: whatever fails on the way, the root window and both names
 // keep a pixmap that exists.
-Outcome Show(Display* display, Picture& picture, const X11RootWallpaper::Checkpoint& checkpoint) {
+Outcome Show(Display* display, Picture& picture, const SizedPictures& sized,
+             const X11RootWallpaper::Checkpoint& checkpoint) {
     using Step = X11RootWallpaper::Step;
     ErrorTrap trap(display);
     const RootTarget target = RootTarget::OfDefaultScreen(display);
@@ -456,7 +476,7 @@ Outcome Show(Display* display, Picture& picture, const X11RootWallpaper::Checkpo
     NewPixmap pixmap(target);
     if (trap.Check() != 0)
         return Outcome::Failure("the X server cannot make a pixmap of the screen's size");
-    if (Outcome drawn = Draw(target, pixmap, picture); drawn.Failed())
+    if (Outcome drawn = Draw(target, pixmap, picture, sized); drawn.Failed())
         return drawn;
     if (!Reached(display, checkpoint, Step::Drawn))
         return Outcome::Failure("stopped before the pixmap was shown");
@@ -470,7 +490,7 @@ Outcome Show(Display* display, Picture& picture, const X11RootWallpaper::Checkpo
     }
     pixmap.Keep();
     FreePrevious(display, previous, trap);
-    RedrawInOwnColours(target, pixmap, picture, trap);
+    RedrawInOwnColours(target, pixmap, picture, sized, trap);
     return Outcome::Done();
 }
 
@@ -497,24 +517,55 @@ Outcome DecodeUnlessRows(QFile& input, QImage& image) {
     return Outcome::Done();
 }
 
-Outcome ShowOnDisplay(QFile& input, QImage& image, const X11RootWallpaper::Checkpoint& checkpoint) {
+Outcome ShowOnDisplay(QFile& input, QImage& image, const SizedPictures& sized,
+                      const X11RootWallpaper::Checkpoint& checkpoint) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return Outcome::Failure("no X display can be opened");
     Picture picture{input, image, nullptr};
-    Outcome shown = Show(display, picture, checkpoint);
+    Outcome shown = Show(display, picture, sized, checkpoint);
     XCloseDisplay(display);
     return shown;
 }
 
-Outcome SetWallpaper(const std::string& bmpPath, const X11RootWallpaper::Checkpoint& checkpoint) {
+// The bitmaps drawn for other monitors' sizes, opened and checked as the bitmap is.
+Outcome OpenSized(const std::vector<MonitorBitmap>& bitmaps, SizedPictures& sized) {
+    for (const MonitorBitmap& bitmap : bitmaps) {
+        auto opened = std::make_unique<SizedPicture>();
+        opened->size = bitmap.size;
+        if (Outcome outcome = OpenByName(bitmap.path, opened->file); outcome.Failed())
+            return Outcome::Failure(bitmap.path + ": " + outcome.Reason());
+        if (Outcome outcome = DecodeUnlessRows(opened->file, opened->image); outcome.Failed())
+            return Outcome::Failure(bitmap.path + ": " + outcome.Reason());
+        sized.push_back(std::move(opened));
+    }
+    return Outcome::Done();
+}
+
+Outcome SetWallpaper(const std::string& bmpPath, const std::vector<MonitorBitmap>& bitmaps,
+                     const X11RootWallpaper::Checkpoint& checkpoint) {
     QFile input;
     if (Outcome opened = OpenByName(bmpPath, input); opened.Failed())
         return opened;
     QImage image;
     if (Outcome decoded = DecodeUnlessRows(input, image); decoded.Failed())
         return decoded;
-    return ShowOnDisplay(input, image, checkpoint);
+    SizedPictures sized;
+    if (Outcome opened = OpenSized(bitmaps, sized); opened.Failed())
+        return opened;
+    return ShowOnDisplay(input, image, sized, checkpoint);
+}
+
+// The sizes of the monitors other than the primary one (listed last) that differ from it.
+std::vector<QSize> OtherSizes(Display* display) {
+    const RootTarget target = RootTarget::OfDefaultScreen(display);
+    const QSize primary = target.monitors.back().size();
+    std::vector<QSize> sizes;
+    for (const QRect& monitor : target.monitors)
+        if (monitor.size() != primary &&
+            std::find(sizes.begin(), sizes.end(), monitor.size()) == sizes.end())
+            sizes.push_back(monitor.size());
+    return sizes;
 }
 
 } // namespace
@@ -522,8 +573,21 @@ Outcome SetWallpaper(const std::string& bmpPath, const X11RootWallpaper::Checkpo
 X11RootWallpaper::X11RootWallpaper(Checkpoint checkpoint) : checkpoint_(std::move(checkpoint)) {}
 
 bool X11RootWallpaper::Set(const std::string& bmpPath) {
-    const Outcome outcome = SetWallpaper(bmpPath, checkpoint_);
+    const Outcome outcome = SetWallpaper(bmpPath, monitorBitmaps_, checkpoint_);
     return outcome.Failed() ? Fail(bmpPath, outcome.Reason()) : true;
+}
+
+std::vector<QSize> X11RootWallpaper::OtherMonitorSizes() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    std::vector<QSize> sizes = OtherSizes(display);
+    XCloseDisplay(display);
+    return sizes;
+}
+
+void X11RootWallpaper::UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) {
+    monitorBitmaps_ = std::move(bitmaps);
 }
 
 } // namespace tessaly

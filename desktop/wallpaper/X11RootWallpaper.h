@@ -8,10 +8,11 @@ namespace tessaly {
 // The wallpaper of a plain X11 window manager: the root window's background. The bitmap goes
 // into a pixmap as large as the root window, drawn on every monitor (stretched by whole-pixel
 // sampling to each monitor's size, so the primary one, whose size the bitmap has, shows it
-// pixel for pixel), published in _XROOTPMAP_ID and ESETROOT_PMAP_ID for terminals and
-// compositors, and kept after the program ends (RetainPermanent). The pixmap kept by the
-// previous setter is freed by killing its retained client, once the new one is shown and named
-// in its place: a failure on the way leaves the previous wallpaper standing.
+// pixel for pixel, and a monitor given a bitmap of its own size shows that one), published in
+// _XROOTPMAP_ID and ESETROOT_PMAP_ID for terminals and compositors, and kept after the program ends
+// (RetainPermanent). The pixmap kept by the previous setter is freed by killing its retained
+// client, once the new one is shown and named in its place: a failure on the way leaves the
+// previous wallpaper standing.
 class X11RootWallpaper : public WallpaperBackend {
 public:
     // The points that Set passes once the previous wallpaper is known, in order.
@@ -26,9 +27,14 @@ public:
 
     explicit X11RootWallpaper(Checkpoint checkpoint = {});
     bool Set(const std::string& bmpPath) override;
+    // The sizes of the monitors other than the primary one that differ from it.
+    std::vector<QSize> OtherMonitorSizes() override;
+    // A monitor of one of these sizes shows its bitmap pixel for pixel.
+    void UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) override;
 
 private:
     Checkpoint checkpoint_;
+    std::vector<MonitorBitmap> monitorBitmaps_;
 };
 
 } // namespace tessaly

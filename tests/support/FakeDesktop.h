@@ -13,10 +13,13 @@ public:
     int ScreenBitsPerPixel() override { return bitsPerPixel; }
     std::uint32_t PerformanceCounter() override { return 12345; }
     tessaly::LocalDate Today() override { return today; }
-    bool SetDesktopWallpaper(const std::string& path) override {
+    bool SetDesktopWallpaper(const std::string& path,
+                             const std::vector<tessaly::MonitorBitmap>& bitmaps) override {
         wallpapers.push_back(path);
+        monitorBitmaps = bitmaps;
         return !refuseWallpaper;
     }
+    std::vector<QSize> OtherMonitorSizes() override { return otherMonitorSizes; }
     void OpenUrl(const std::string& url) override { urls.push_back(url); }
 
     std::string systemDirectory;
@@ -24,5 +27,7 @@ public:
     tessaly::LocalDate today{9, 3, 2006};
     std::vector<std::string> wallpapers; // every bitmap the desktop was asked to take
     bool refuseWallpaper = false;
+    std::vector<QSize> otherMonitorSizes;               // the monitors that take their own bitmap
+    std::vector<tessaly::MonitorBitmap> monitorBitmaps; // what the last wallpaper came with
     std::vector<std::string> urls;
 };

@@ -16,7 +16,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -254,6 +257,76 @@ TEST_P(MonitorsE2eTest, EveryMonitorShowsTheWallpaperAtItsOwnSize) {
         }
     EXPECT_GT(dark, 0);
     EXPECT_EQ(lit, 0);
+}
+
+// Where a picture of `picture` goes on a monitor of `area` by each placement: fill scales it by
+// the larger of the two ratios of the sides, fit by the smaller, centre not at all; each side
+// rounded to the nearest pixel and the result centred, rounded left and up.
+QRect Placed(QSize picture, QSize area, int mode) {
+    const double wide = static_cast<double>(area.width()) / picture.width();
+    const double high = static_cast<double>(area.height()) / picture.height();
+    const double scale = mode == 1 ? std::max(wide, high) : mode == 2 ? std::min(wide, high) : 1;
+    const int width = mode == 3       ? picture.width()
+                      : scale == wide ? area.width()
+                                      : static_cast<int>(std::floor(picture.width() * scale + 0.5));
+    const int height = mode == 3 ? picture.height()
+                       : scale == high
+                           ? area.height()
+                           : static_cast<int>(std::floor(picture.height() * scale + 0.5));
+    return {static_cast<int>(std::floor((area.width() - width) / 2.0)),
+            static_cast<int>(std::floor((area.height() - height) / 2.0)), width, height};
+}
+
+// In fill, fit and centre, every monitor shows the picture placed at its own shape (not the
+// primary's bitmap stretched), the window colour around it; each other size of monitor has its
+// own bitmap beside ozri.bmp.
+TEST_P(MonitorsE2eTest, EveryMonitorShowsThePicturePlacedAtItsOwnShape) {
+    for (const Monitor& a : GetParam().monitors)
+        for (const Monitor& b : GetParam().monitors)
+            if (&a != &b && a.rect.intersects(b.rect))
+                GTEST_SKIP() << "monitors overlap: which one shows is the stretch test's";
+    const QImage source = SourcePicture();
+    for (const int mode : {1, 2, 3}) {
+        SCOPED_TRACE("placement " + std::to_string(mode));
+        run.WriteSettings(SettingsForAChangeTo(picture) +
+                          "[Placement]\nMode=" + std::to_string(mode) + "\n");
+        ASSERT_TRUE(run.Start({"/S"}));
+        ASSERT_TRUE(ProgramEnds(run, 30));
+        const QImage root = ReadRoot(run.Server().Display());
+        const QRect whole(0, 0, kRootWidth, kRootHeight);
+        std::optional<QRgb> window; // the colour around the picture, the same everywhere
+        for (const Monitor& monitor : GetParam().monitors) {
+            const QRect placed =
+                Placed(source.size(), monitor.rect.size(), mode).translated(monitor.rect.topLeft());
+            const QRect shown = monitor.rect & whole;
+            int wrong = 0;
+            for (int y = shown.top(); y <= shown.bottom(); ++y)
+                for (int x = shown.left(); x <= shown.right(); ++x) {
+                    const QRgb pixel = root.pixel(x, y);
+                    if (!placed.contains(x, y)) {
+                        if (!window)
+                            window = pixel;
+                        wrong += pixel != *window;
+                        continue;
+                    }
+                    const int sx = static_cast<int>((2LL * (x - placed.x()) + 1) * source.width() /
+                                                    (2LL * placed.width()));
+                    const int sy = static_cast<int>((2LL * (y - placed.y()) + 1) * source.height() /
+                                                    (2LL * placed.height()));
+                    wrong += pixel != source.pixel(sx, sy);
+                }
+            EXPECT_EQ(wrong, 0) << "on " << monitor.name;
+            if (monitor.rect.size() != Primary().rect.size()) {
+                EXPECT_TRUE(std::filesystem::exists(run.DataDir() + "/ozri-" +
+                                                    std::to_string(monitor.rect.width()) + "x" +
+                                                    std::to_string(monitor.rect.height()) + ".bmp"))
+                    << monitor.name;
+            }
+        }
+        if (window) {
+            EXPECT_NE(*window, qRgb(0, 0, 0)) << "the window colour, not the root's black";
+        }
+    }
 }
 
 // The full-screen viewer covers the primary monitor's rectangle exactly, wherever the main

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace tessaly;
@@ -183,6 +184,45 @@ TEST(IconPlacement, StaysAtTheTopLeftCornerInEveryPlacement) {
     const QRgb window = QGuiApplication::palette().color(QPalette::Base).rgb();
     EXPECT_NE(stretched.pixel(0, 0) & 0xffffff, window & 0xffffff) << "the icon is at 0,0";
     EXPECT_EQ(stretched.pixel(kScreenWidth - 1, kScreenHeight - 1), window);
+}
+
+} // namespace
+
+namespace {
+
+// Placed otherwise than stretched, the picture is drawn for each other size of monitor the
+// desktop can show a bitmap of its own on; stretched, it is not, and what an earlier run drew
+// for monitors goes.
+TEST(MonitorBitmaps, AreDrawnForOtherMonitorSizesWhenPlacedAndRemovedWhenNot) {
+    StartToolkit();
+    QTemporaryDir work;
+    ScreenDesktop desktop;
+    desktop.systemDirectory = work.path().toStdString();
+    desktop.otherMonitorSizes = {{60, 20}, {kScreenWidth, kScreenHeight}};
+    const std::string picture = work.filePath("picture.bmp").toStdString();
+    ASSERT_TRUE(Picture({10, 60}).save(QString::fromStdString(picture)));
+    const std::string monitorBitmap = desktop.systemDirectory + "/ozri-60x20.bmp";
+
+    MakeWallpaper(picture, Placement::Fit, desktop, StartToolkit);
+    ASSERT_EQ(desktop.monitorBitmaps.size(), 1u) << "none for the primary's size";
+    EXPECT_EQ(desktop.monitorBitmaps[0].size, QSize(60, 20));
+    EXPECT_EQ(desktop.monitorBitmaps[0].path, monitorBitmap);
+    // Fit on 60 × 20: scaled by 1/3 to 3 × 20 (3.33 rounded), at x = 28.
+    const QImage written(QString::fromStdString(monitorBitmap));
+    ASSERT_EQ(written.size(), QSize(60, 20));
+    const QRgb window = QGuiApplication::palette().color(QPalette::Base).rgb();
+    for (int x = 0; x < 60; ++x) {
+        const QRgb expected =
+            x >= 28 && x < 31 ? PicturePixel(Sampled(x - 28, 10, 3), Sampled(0, 60, 20)) : window;
+        EXPECT_EQ(written.pixel(x, 0), expected) << x;
+    }
+
+    std::ofstream(desktop.systemDirectory + "/ozri-1x1.bmp") << "left by an earlier run";
+    MakeWallpaper(picture, Placement::Stretch, desktop, StartToolkit);
+    EXPECT_TRUE(desktop.monitorBitmaps.empty());
+    EXPECT_FALSE(std::filesystem::exists(monitorBitmap));
+    EXPECT_FALSE(std::filesystem::exists(desktop.systemDirectory + "/ozri-1x1.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(desktop.systemDirectory + "/ozri.bmp"));
 }
 
 } // namespace
