@@ -30,6 +30,7 @@ XScreen XServerScreen() {
     const XMonitors monitors = ListMonitors(display, RootWindow(display, screen));
     if (monitors.primary >= 0)
         result.size = monitors.rects[static_cast<std::size_t>(monitors.primary)].size();
+    result.otherMonitorSizes = OtherMonitorSizes(monitors);
     XCloseDisplay(display);
     return result;
 }

@@ -3,6 +3,7 @@
 
 #include <QSize>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -18,6 +19,7 @@ std::string DataDirectory();
 struct XScreen {
     QSize size;
     int depth = 0;
+    std::vector<QSize> otherMonitorSizes; // see OtherMonitorSizes in XMonitors.h
 };
 XScreen XServerScreen();
 

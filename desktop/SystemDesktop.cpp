@@ -61,8 +61,10 @@ public:
         return backend->Set(path);
     }
 
+    // Asked of the X server when it was first asked for the screen: each connection costs.
     std::vector<QSize> OtherMonitorSizes() override {
-        return SessionBackend()->OtherMonitorSizes();
+        return SessionBackend()->DrawsEveryMonitor() ? Screen().otherMonitorSizes
+                                                     : std::vector<QSize>{};
     }
 
     std::string NoDisplayReason() override { return tessaly::NoDisplayReason(Screen().depth != 0); }

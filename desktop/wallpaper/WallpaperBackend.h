@@ -25,11 +25,11 @@ public:
     // True when Set needs the toolkit's application object (Qt's D-Bus connection does).
     virtual bool NeedsToolkit() const { return false; }
 
-    // A backend that draws the bitmap on every monitor itself can show, on a monitor of another
-    // size than the bitmap's, a bitmap drawn for that size instead of the bitmap stretched: the
-    // sizes of such monitors (none for a backend that hands the desktop one file), and the
-    // bitmaps for them, given before Set.
-    virtual std::vector<QSize> OtherMonitorSizes() { return {}; }
+    // True for a backend that draws the bitmap on every monitor of the X screen itself: it can
+    // show, on a monitor of another size than the bitmap's, a bitmap drawn for that size
+    // instead of the bitmap stretched, given before Set. A backend that hands the desktop one
+    // file cannot.
+    virtual bool DrawsEveryMonitor() const { return false; }
     virtual void UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) { (void)bitmaps; }
 };
 

@@ -556,18 +556,6 @@ Outcome SetWallpaper(const std::string& bmpPath, const std::vector<MonitorBitmap
     return ShowOnDisplay(input, image, sized, checkpoint);
 }
 
-// The sizes of the monitors other than the primary one (listed last) that differ from it.
-std::vector<QSize> OtherSizes(Display* display) {
-    const RootTarget target = RootTarget::OfDefaultScreen(display);
-    const QSize primary = target.monitors.back().size();
-    std::vector<QSize> sizes;
-    for (const QRect& monitor : target.monitors)
-        if (monitor.size() != primary &&
-            std::find(sizes.begin(), sizes.end(), monitor.size()) == sizes.end())
-            sizes.push_back(monitor.size());
-    return sizes;
-}
-
 } // namespace
 
 X11RootWallpaper::X11RootWallpaper(Checkpoint checkpoint) : checkpoint_(std::move(checkpoint)) {}
@@ -575,15 +563,6 @@ X11RootWallpaper::X11RootWallpaper(Checkpoint checkpoint) : checkpoint_(std::mov
 bool X11RootWallpaper::Set(const std::string& bmpPath) {
     const Outcome outcome = SetWallpaper(bmpPath, monitorBitmaps_, checkpoint_);
     return outcome.Failed() ? Fail(bmpPath, outcome.Reason()) : true;
-}
-
-std::vector<QSize> X11RootWallpaper::OtherMonitorSizes() {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return {};
-    std::vector<QSize> sizes = OtherSizes(display);
-    XCloseDisplay(display);
-    return sizes;
 }
 
 void X11RootWallpaper::UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) {

@@ -27,8 +27,7 @@ public:
 
     explicit X11RootWallpaper(Checkpoint checkpoint = {});
     bool Set(const std::string& bmpPath) override;
-    // The sizes of the monitors other than the primary one that differ from it.
-    std::vector<QSize> OtherMonitorSizes() override;
+    bool DrawsEveryMonitor() const override { return true; }
     // A monitor of one of these sizes shows its bitmap pixel for pixel.
     void UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) override;
 

@@ -1,5 +1,7 @@
 #include "desktop/wallpaper/XMonitors.h"
 
+#include <algorithm>
+
 #ifdef TESSALY_HAVE_XRANDR
 #include <X11/extensions/Xrandr.h>
 #endif
@@ -28,6 +30,18 @@ XMonitors ListMonitors(Display* display, Window root) {
 #endif
 
     return monitors;
+}
+
+std::vector<QSize> OtherMonitorSizes(const XMonitors& monitors) {
+    std::vector<QSize> sizes;
+    if (monitors.primary < 0)
+        return sizes;
+    const QSize primary = monitors.rects[static_cast<std::size_t>(monitors.primary)].size();
+    for (const QRect& monitor : monitors.rects)
+        if (monitor.size() != primary &&
+            std::find(sizes.begin(), sizes.end(), monitor.size()) == sizes.end())
+            sizes.push_back(monitor.size());
+    return sizes;
 }
 
 } // namespace tessaly

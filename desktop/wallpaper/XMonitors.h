@@ -18,4 +18,8 @@ struct XMonitors {
 // 1.5 (or the program was built without its headers) or reports no monitor.
 XMonitors ListMonitors(Display* display, Window root);
 
+// The sizes of the monitors other than the primary one that differ from the primary's, each
+// once, in the server's order.
+std::vector<QSize> OtherMonitorSizes(const XMonitors& monitors);
+
 } // namespace tessaly
