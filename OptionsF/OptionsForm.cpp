@@ -17,14 +17,15 @@ namespace {
 
 // The client area of the dialog's layout: two columns of groups in three rows, OK below them.
 constexpr int kClientWidth = 462;
-constexpr int kClientHeight = 450;
+constexpr int kClientHeight = 476;
 
-// A group with its caption and items, first item selected, as the layout has it.
+// A group with its caption and items, first item selected, as the layout has it: 185 pixels
+// wide, 105 high for two items and 20 more for each further one.
 template <std::size_t N>
 TRadioGroup* NewGroup(QWidget* parent, int left, int top, const char* caption,
                       const char* const (&items)[N]) {
     auto* group = new TRadioGroup(parent);
-    group->SetBounds(left, top, 185, 105);
+    group->SetBounds(left, top, 185, 105 + 20 * (static_cast<int>(N) - 2));
     group->SetCaption(caption);
     for (const char* item : items)
         group->AddItem(item);
@@ -60,7 +61,7 @@ void TOptionsForm::BuildLayout() {
     RGLoad = NewGroup(this, 269, 16, russian.loadCaption, russian.loadItems);
     RGNum = NewGroup(this, 11, 152, russian.numCaption, russian.numItems);
     OK = new TBitBtn(this);
-    OK->SetBounds(171, 413, 121, 25);
+    OK->SetBounds(171, 441, 121, 25);
     OK->SetCaption(texts::kOkCaption);
     OK->SetGlyph(OkButtonGlyph(), 2);
     OK->SetModalResult(mrOk);

@@ -57,8 +57,8 @@ const QRect kEnabledGroup(8, 16, 185, 105);
 const QRect kLoadGroup(269, 16, 185, 105);
 const QRect kNumGroup(11, 152, 185, 105);
 const QRect kLanguageGroup(267, 152, 185, 105);
-const QRect kPlacementGroup(8, 288, 185, 105);
-const QRect kOptionsOk(171, 413, 121, 25);
+const QRect kPlacementGroup(8, 288, 185, 145);
+const QRect kOptionsOk(171, 441, 121, 25);
 // The group's caption runs along its top edge.
 QRect CaptionStrip(const QRect& group) {
     return {group.x(), group.y(), group.width(), 13};
