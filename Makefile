@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan bench fuzz format clean install package \
+.PHONY: all deps configure build program run test test-asan bench fuzz format clean install package \
 	check-deb screenshot
 
 all: build
@@ -17,7 +17,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program and what it links, without the tests and benchmarks that `build` makes too.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target tessaly
+
+run: program
 	@scripts/install-deps.sh run
 	@scripts/run.sh $(BUILD)
 
