@@ -9,7 +9,6 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace tessaly {
 
@@ -43,24 +42,6 @@ LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
 // cannot be written in a desktop entry (not UTF-8, or a control character other than a tab,
 // a line end or a carriage return).
 std::string LoginEntryText(const std::string& programPath, const std::string& workDir);
-
-// The entry's file: reads, writes (in one step, creating the autostart folder, following a
-// symbolic link and keeping the permissions, see files/ReplacementFile.h) and removes it. The
-// path is bytes, any the file system allows. Each operation returns an empty text on success,
-// or the reason it failed.
-class LoginEntryFile {
-public:
-    explicit LoginEntryFile(std::string path) : path_(std::move(path)) {}
-    const std::string& Path() const { return path_; }
-
-    // `text` is left empty (no value) when there is no file.
-    std::string Read(std::optional<std::string>& text) const;
-    std::string Write(const std::string& text) const;
-    std::string Remove() const;
-
-private:
-    std::string path_;
-};
 
 // Applies the decision to the entry at a path (and to the folder link), reporting the first
 // failure to `errors` and none after it: the settings are what the user saved, the entry only
