@@ -155,16 +155,4 @@ std::string LoginFolderLinkPath() {
     }
 }
 
-void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
-                          const std::string& workDir) {
-    static LoginEntryKeeper keeper(std::cerr);
-    const std::string entryPath = LoginEntryPath();
-    if (entryPath.empty())
-        return keeper.Report("the home folder is not known, so there is no login entry");
-    const bool wanted = automaticChange && listEntries > 0;
-    keeper.KeepInStep(entryPath,
-                      {automaticChange, listEntries, ThisProgramPath(), workDir,
-                       wanted && !WritableInDesktopEntry(workDir) ? LoginFolderLinkPath() : ""});
-}
-
 } // namespace tessaly

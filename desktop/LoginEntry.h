@@ -68,10 +68,4 @@ std::string ThisProgramPath();
 // or its name cannot stand in a desktop entry.
 std::string LoginFolderLinkPath();
 
-// What the two places that save the settings call afterwards: brings the entry in step with
-// the stored options, for this program in `workDir`. Never throws; the first failure in the
-// process goes to standard error.
-void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
-                          const std::string& workDir);
-
 } // namespace tessaly

@@ -49,8 +49,10 @@ DayRule DayRuleOf(int dayRule);
 bool SequentialOrder(int order);
 bool EnglishTexts(int language);
 
-// Automatic change as the file's text holds it, for edits that read it in passing.
+// Automatic change and the day rule as the file's text holds them, for edits that read them in
+// passing.
 bool AutomaticChangeOn(const ProfileDocument& settings);
+DayRule DayRuleOf(const ProfileDocument& settings);
 
 // Writes the four options, one replacement of the file each, in the order of the struct.
 void WriteOptions(TIniFile& settings, const StoredOptions& options);
