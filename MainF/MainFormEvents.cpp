@@ -6,7 +6,7 @@
 #include "AboutU/AboutForm.h"
 #include "FS/FullScreen.h"
 #include "OptionsF/OptionsForm.h"
-#include "desktop/LoginEntry.h"
+#include "desktop/StartsInStep.h"
 #include "errors/Exception.h"
 #include "graphics/Bitmap.h"
 #include "resources/Resources.h"
@@ -207,12 +207,14 @@ void TMainForm::FormClose(QObject*, TCloseAction&) {
 void TMainForm::SaveListAndFolder() {
     const std::vector<std::string>& entries = FL->Items();
     const std::string folder = DirList->Directory();
-    bool automaticChange = false;
+    SavedStartOptions saved;
     TIniFile(SettingsPath()).Update([&](ProfileDocument& file) {
         SetWallpaperList(file, entries);
         SetFolder(file, folder);
-        // The option as the file holds it, read from the text in hand rather than again.
-        automaticChange = AutomaticChangeOn(file);
+        // The options as the file holds them, read from the text in hand rather than again.
+        saved.automaticChange = AutomaticChangeOn(file);
+        saved.onceADay = DayRuleOf(file) == DayRule::OnceADay;
     });
-    KeepLoginEntryInStep(automaticChange, entries.size(), WorkDir);
+    saved.listEntries = entries.size();
+    KeepStartsInStep(saved, WorkDir);
 }

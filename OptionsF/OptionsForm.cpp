@@ -1,6 +1,6 @@
 #include "OptionsF/OptionsForm.h"
 
-#include "desktop/LoginEntry.h"
+#include "desktop/StartsInStep.h"
 #include "resources/Resources.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSchema.h"
@@ -112,8 +112,10 @@ void TOptionsForm::OKClick(QObject*) {
         const StoredOptions options{RGEnabled->ItemIndex(), RGLoad->ItemIndex(), RGNum->ItemIndex(),
                                     Language->ItemIndex(), RGPlacement->ItemIndex()};
         WriteOptions(settings, options);
-        KeepLoginEntryInStep(AutomaticChangeOn(options.automaticChange),
-                             ReadWallpaperList(settings).Size(), workDir_);
+        KeepStartsInStep({AutomaticChangeOn(options.automaticChange),
+                          DayRuleOf(options.dayRule) == DayRule::OnceADay,
+                          ReadWallpaperList(settings).Size()},
+                         workDir_);
     }
     if (LangChanged)
         Application().ShowMessage(MessageKind::Information,

@@ -145,7 +145,8 @@ std::optional<std::vector<std::string>> ExecArguments(const std::string& value) 
     }
 }
 
-std::map<std::string, std::string> DesktopEntryKeys(const std::string& text) {
+std::map<std::string, std::string> GroupKeys(const std::string& text, const std::string& group) {
+    const std::string header = "[" + group + "]";
     std::map<std::string, std::string> keys;
     bool inGroup = false;
     std::size_t start = 0;
@@ -158,7 +159,7 @@ std::map<std::string, std::string> DesktopEntryKeys(const std::string& text) {
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[') {
-            inGroup = line == "[Desktop Entry]";
+            inGroup = line == header;
             continue;
         }
         const std::size_t equals = line.find('=');
@@ -166,6 +167,10 @@ std::map<std::string, std::string> DesktopEntryKeys(const std::string& text) {
             keys[Trimmed(line.substr(0, equals))] = Trimmed(line.substr(equals + 1));
     }
     return keys;
+}
+
+std::map<std::string, std::string> DesktopEntryKeys(const std::string& text) {
+    return GroupKeys(text, "Desktop Entry");
 }
 
 bool WritableInDesktopEntry(const std::string& path) {

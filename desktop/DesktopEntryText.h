@@ -24,8 +24,11 @@ std::string UnescapeStringValue(const std::string& value);
 // quotes, then "%%"); nothing when a quote does not close.
 std::optional<std::vector<std::string>> ExecArguments(const std::string& value);
 
-// The keys of the "[Desktop Entry]" group and their values as the file holds them (blanks
-// around "=" dropped); a key given twice keeps its last value.
+// The keys of the group "[<group>]" of a file in the desktop entry syntax (which systemd's unit
+// files share) and their values as the file holds them (blanks around "=" dropped); a key given
+// twice keeps its last value.
+std::map<std::string, std::string> GroupKeys(const std::string& text, const std::string& group);
+// The keys of the "[Desktop Entry]" group.
 std::map<std::string, std::string> DesktopEntryKeys(const std::string& text);
 
 // Whether a path can stand in a desktop entry at all: UTF-8, and no control character other

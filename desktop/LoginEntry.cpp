@@ -1,18 +1,14 @@
 #include "desktop/LoginEntry.h"
 
+#include "desktop/ConfigFile.h"
 #include "desktop/DesktopEntryText.h"
 #include "desktop/ScreenInfo.h"
 #include "desktop/UserFolders.h"
 #include "errors/Exception.h"
 #include "files/ReplacementFile.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessaly {
 
@@ -53,10 +49,6 @@ bool IsOurs(const std::string& text, const std::string& programPath) {
     const auto arguments = ExecArguments(exec->second);
     return arguments && arguments->size() == 2 && (*arguments)[1] == "/s" &&
            (*arguments)[0].starts_with('/') && FileName((*arguments)[0]) == FileName(programPath);
-}
-
-std::string ErrorText(const std::error_code& error) {
-    return error.message();
 }
 
 } // namespace
@@ -105,57 +97,8 @@ LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
     return {LoginEntryDecision::Write, text, {}, throughLink};
 }
 
-std::string LoginEntryFile::Read(std::optional<std::string>& text) const {
-    text.reset();
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        return error == ENOENT && !DirectoryEntryExists(path_) ? std::string()
-                                                               : SystemErrorText(error);
-    }
-    std::string bytes;
-    struct stat info {};
-    int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
-    char buffer[8192];
-    for (ssize_t got = 1; error == 0 && got != 0;) {
-        got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        else if (got < 0 && errno != EINTR)
-            error = errno;
-    }
-    ::close(fd);
-    if (error != 0)
-        return SystemErrorText(error);
-    text = std::move(bytes);
-    return {};
-}
-
-std::string LoginEntryFile::Write(const std::string& text) const {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), error);
-    if (error)
-        return ErrorText(error);
-    const std::string target = FollowLinks(path_);
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    ReplacementFile file(target);
-    if (exists)
-        file.KeepModeAndOwner(old);
-    file.Append(text);
-    if (!file.Commit(ReplacementFile::Flush::ToDisk))
-        return SystemErrorText(file.Failure());
-    return {};
-}
-
-std::string LoginEntryFile::Remove() const {
-    std::error_code error;
-    std::filesystem::remove(path_, error);
-    return error ? ErrorText(error) : std::string();
-}
-
 void LoginEntryKeeper::KeepInStep(const std::string& entryPath, const LoginEntryFacts& facts) {
-    const LoginEntryFile file(entryPath);
+    const ConfigFile file(entryPath);
     std::optional<std::string> current;
     if (std::string failure = file.Read(current); !failure.empty())
         return Report("cannot read the login entry " + entryPath + ": " + failure);
@@ -185,17 +128,8 @@ void LoginEntryKeeper::Report(const std::string& message) {
 }
 
 std::string LoginEntryPath() {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (configHome && *configHome == '/') {
-        base = configHome;
-    } else {
-        const std::string home = HomeDirectory();
-        if (home.empty())
-            return {};
-        base = home + "/.config";
-    }
-    return base + "/autostart/tessaly.desktop";
+    const std::string base = ConfigDirectory();
+    return base.empty() ? std::string() : base + "/autostart/tessaly.desktop";
 }
 
 std::string ThisProgramPath() {
@@ -219,18 +153,6 @@ std::string LoginFolderLinkPath() {
     } catch (const EFCreateError&) {
         return {};
     }
-}
-
-void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
-                          const std::string& workDir) {
-    static LoginEntryKeeper keeper(std::cerr);
-    const std::string entryPath = LoginEntryPath();
-    if (entryPath.empty())
-        return keeper.Report("the home folder is not known, so there is no login entry");
-    const bool wanted = automaticChange && listEntries > 0;
-    keeper.KeepInStep(entryPath,
-                      {automaticChange, listEntries, ThisProgramPath(), workDir,
-                       wanted && !WritableInDesktopEntry(workDir) ? LoginFolderLinkPath() : ""});
 }
 
 } // namespace tessaly

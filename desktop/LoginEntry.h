@@ -9,7 +9,6 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace tessaly {
 
@@ -44,24 +43,6 @@ LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
 // a line end or a carriage return).
 std::string LoginEntryText(const std::string& programPath, const std::string& workDir);
 
-// The entry's file: reads, writes (in one step, creating the autostart folder, following a
-// symbolic link and keeping the permissions, see files/ReplacementFile.h) and removes it. The
-// path is bytes, any the file system allows. Each operation returns an empty text on success,
-// or the reason it failed.
-class LoginEntryFile {
-public:
-    explicit LoginEntryFile(std::string path) : path_(std::move(path)) {}
-    const std::string& Path() const { return path_; }
-
-    // `text` is left empty (no value) when there is no file.
-    std::string Read(std::optional<std::string>& text) const;
-    std::string Write(const std::string& text) const;
-    std::string Remove() const;
-
-private:
-    std::string path_;
-};
-
 // Applies the decision to the entry at a path (and to the folder link), reporting the first
 // failure to `errors` and none after it: the settings are what the user saved, the entry only
 // follows them.
@@ -86,11 +67,5 @@ std::string ThisProgramPath();
 // The folder link: "login-folder" in the data folder; empty when the data folder cannot be made
 // or its name cannot stand in a desktop entry.
 std::string LoginFolderLinkPath();
-
-// What the two places that save the settings call afterwards: brings the entry in step with
-// the stored options, for this program in `workDir`. Never throws; the first failure in the
-// process goes to standard error.
-void KeepLoginEntryInStep(bool automaticChange, std::size_t listEntries,
-                          const std::string& workDir);
 
 } // namespace tessaly

@@ -20,6 +20,14 @@ std::string HomeDirectory() {
     return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
+std::string ConfigDirectory() {
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    if (configHome && *configHome == '/')
+        return configHome;
+    const std::string home = HomeDirectory();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
 std::string CurrentDirectory() {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);

@@ -10,6 +10,9 @@ namespace tessaly {
 // The user's home folder: $HOME, or the password database's entry when HOME is unset or
 // empty; empty when neither knows one.
 std::string HomeDirectory();
+// The user's configuration folder: $XDG_CONFIG_HOME, or ~/.config when it is unset or not
+// absolute; empty when the home folder is not known.
+std::string ConfigDirectory();
 
 // The process's current directory. Throws EInOutError when it cannot be read.
 std::string CurrentDirectory();

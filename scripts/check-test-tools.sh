@@ -23,6 +23,8 @@ swaymsg                                 sway                the sway backend
 swaybg                                  swaybg              sway
 setpriv                                 util-linux          the sway test, as root
 desktop-file-validate                   desktop-file-utils  install and login entry tests
+systemd-analyze                         systemd             the daily timer's unit tests
+/lib/systemd/systemd                    systemd             the daily timer's unit tests
 appstreamcli                            appstream           the install test
 rsvg-convert                            librsvg2-bin        the install test, for the SVG icon
 dpkg-shlibdeps                          dpkg-dev            the package test, through cpack

@@ -41,6 +41,7 @@ test=(
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
     xfconf libxfconf-0-3 sway swaybg util-linux
     desktop-file-utils appstream librsvg2-bin dpkg-dev file binutils # install, package, login entry
+    systemd # systemd-analyze and the service manager's test mode read the daily timer's units
 )
 fuzz=(clang libclang-rt-14-dev libfuzzer-14-dev)
 package=(dpkg-dev file)

@@ -99,6 +99,11 @@ bool AutomaticChangeOn(const ProfileDocument& settings) {
     return AutomaticChangeOn(StrToIntDef(value.value_or(""), 0));
 }
 
+DayRule DayRuleOf(const ProfileDocument& settings) {
+    const auto value = settings.Value(kDayRule.section, kDayRule.name);
+    return DayRuleOf(StrToIntDef(value.value_or(""), 0));
+}
+
 void WriteOptions(TIniFile& settings, const StoredOptions& options) {
     Write(settings, kAutomaticChange, std::to_string(options.automaticChange));
     Write(settings, kDayRule, std::to_string(options.dayRule));

@@ -56,8 +56,10 @@ bool EnglishTexts(int language);
 enum class Placement { Stretch = 0, Fill = 1, Fit = 2, Centre = 3 };
 Placement PlacementOf(int placement);
 
-// Automatic change as the file's text holds it, for edits that read it in passing.
+// Automatic change and the day rule as the file's text holds them, for edits that read them in
+// passing.
 bool AutomaticChangeOn(const ProfileDocument& settings);
+DayRule DayRuleOf(const ProfileDocument& settings);
 
 // Writes the five options, one replacement of the file each, in the order of the struct.
 void WriteOptions(TIniFile& settings, const StoredOptions& options);

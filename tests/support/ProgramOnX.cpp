@@ -33,8 +33,11 @@ ProgramOnX::~ProgramOnX() {
 bool ProgramOnX::Start(const QStringList& arguments) {
     program_.setProcessEnvironment(environment_);
     program_.setWorkingDirectory(work_.path());
-    program_.setProcessChannelMode(keepStandardError_ ? QProcess::ForwardedOutputChannel
-                                                      : QProcess::ForwardedChannels);
+    program_.setProcessChannelMode(
+        keepStandardOutput_
+            ? (keepStandardError_ ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel)
+            : (keepStandardError_ ? QProcess::ForwardedOutputChannel
+                                  : QProcess::ForwardedChannels));
     program_.start(TESSALY_BINARY, arguments);
     return program_.waitForStarted(5000);
 }

@@ -32,10 +32,11 @@ public:
     QProcessEnvironment& Environment() { return environment_; }
 
     // Starts the program in the working folder; false when it does not start. Its standard
-    // output and error go to the test's, unless KeepStandardError() was called first: then
-    // Process() reads the error stream.
+    // output and error go to the test's, unless KeepStandardError() or KeepStandardOutput() was
+    // called first: then Process() reads that stream.
     bool Start(const QStringList& arguments);
     void KeepStandardError() { keepStandardError_ = true; }
+    void KeepStandardOutput() { keepStandardOutput_ = true; }
     QProcess& Process() { return program_; }
     // Starts the program without arguments, waits for its main window and gives that the
     // keyboard; the window, or empty when the program did not start or showed no main window.
@@ -67,4 +68,5 @@ private:
     QProcessEnvironment environment_;
     QProcess program_;
     bool keepStandardError_ = false;
+    bool keepStandardOutput_ = false;
 };

@@ -12,7 +12,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline QApplication& TestApplication() {
     static int argc = 1;
@@ -33,26 +36,34 @@ protected:
         Application().SetTitle("Tessaly 1.1");
         Application().SetBoxCaptions({"Information", "Error", "OK"});
         Application().SetMessageBoxes(&boxes);
-        // Saving the settings brings the login entry in step: it goes to the test's own
-        // configuration folder, never the user's.
-        previousConfigHome_ = qgetenv("XDG_CONFIG_HOME");
-        hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
+        // Saving the settings brings the login entry and the daily timer in step: they go to
+        // the test's own configuration folder, never the user's, and the daily timer sees no
+        // systemd unless a test says otherwise.
+        Set("XDG_CONFIG_HOME", configHome_.path().toLocal8Bit());
+        Set("TESSALY_SYSTEMD_DIR", configHome_.path().toLocal8Bit() + "/no-systemd");
     }
     void TearDown() override {
         Application().SetMessageBoxes(nullptr);
-        if (hadConfigHome_)
-            qputenv("XDG_CONFIG_HOME", previousConfigHome_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
+        for (const auto& [name, value] : previous_) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
     }
 
     RecordingMessageBoxes boxes;
 
 private:
+    void Set(const char* name, const QByteArray& value) {
+        previous_.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                         ? std::optional<QByteArray>(qgetenv(name))
+                                         : std::nullopt);
+        qputenv(name, value);
+    }
+
     QTemporaryDir configHome_;
-    QByteArray previousConfigHome_;
-    bool hadConfigHome_ = false;
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> previous_;
 };
 
 // A temporary folder made the current directory for the test's lifetime.

@@ -18,15 +18,20 @@ protected:
         run.KeepStandardError();
     }
 
-    // A settings file whose list holds one picture, which exists unless `missing`.
-    void WriteSettings(bool missing) {
+    // A settings file whose list holds one picture, which exists unless `missing`; with
+    // `onceADay`, the day rule is "once a day" and the last change was on another day, as for
+    // the daily timer's run.
+    void WriteSettings(bool missing, bool onceADay = false) {
         const std::string picture = run.WorkDir() + "/picture.bmp";
         if (!missing) {
             QImage image(7, 5, QImage::Format_RGB32);
             image.fill(qRgb(200, 40, 90));
             ASSERT_TRUE(image.save(QString::fromStdString(picture), "BMP"));
         }
-        run.WriteSettings(SettingsForAChangeTo(picture));
+        run.WriteSettings(onceADay ? "[Date Last Change]\n0=01.01.2000\n[RunTime]\nRun=1\n"
+                                     "[File Path]\n0=" +
+                                         picture + "\n"
+                                   : SettingsForAChangeTo(picture));
         before = ReadFileBytes(run.SettingsPath());
     }
 
@@ -55,6 +60,7 @@ struct NoDisplayRow {
     const char* display; // nullptr: DISPLAY unset
     const char* backend; // nullptr: TESSALY_WALLPAPER_BACKEND unset
     bool missingPicture;
+    bool onceADay = false;
 };
 
 void PrintTo(const NoDisplayRow& row, std::ostream* out) {
@@ -72,13 +78,16 @@ const NoDisplayRow kNoDisplayRows[] = {
     {"BackgroundWithAMissingPicture", {"/S"}, ":987", "none", true},
     {"WindowWithoutDisplay", {}, nullptr, nullptr, false},
     {"WindowOnADeadServer", {}, ":987", nullptr, false},
+    // The daily timer's run where the user manager knows no display, or an old one.
+    {"DailyTimerRunWithoutDisplay", {"/s"}, nullptr, nullptr, false, true},
+    {"DailyTimerRunOnADeadServer", {"/s"}, ":987", nullptr, false, true},
 };
 
 TEST_P(NoDisplayE2eTest, EndsWithOneLineAndWritesNothing) {
     const NoDisplayRow& row = GetParam();
     if (QFile::exists("/tmp/.X11-unix/X987"))
         GTEST_SKIP() << "an X server runs at :987 here";
-    WriteSettings(row.missingPicture);
+    WriteSettings(row.missingPicture, row.onceADay);
     QProcessEnvironment& environment = run.Environment();
     environment.remove("DISPLAY");
     if (row.display)
@@ -118,6 +127,16 @@ TEST_P(RefusedWallpaperE2eTest, TheChangeFailsAndStampsNothing) {
     WriteSettings(false);
     run.Environment().insert("XDG_CURRENT_DESKTOP", GetParam().currentDesktop);
     const std::string said = RunToEnd({"/S"});
+    ExpectFailedWithSettingsUntouched(said,
+                                      (std::string("(") + GetParam().backend + "): ").c_str());
+}
+
+// The daily timer's run on another day, "once a day", where the desktop refuses: the next start,
+// at login or the next midnight, must still make the day's change.
+TEST_P(RefusedWallpaperE2eTest, TheDailyTimersRunStampsNoDate) {
+    WriteSettings(false, true);
+    run.Environment().insert("XDG_CURRENT_DESKTOP", GetParam().currentDesktop);
+    const std::string said = RunToEnd({"/s"});
     ExpectFailedWithSettingsUntouched(said,
                                       (std::string("(") + GetParam().backend + "): ").c_str());
 }

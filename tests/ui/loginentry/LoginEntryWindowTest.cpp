@@ -3,6 +3,7 @@
 
 #include "MainF/MainForm.h"
 #include "OptionsF/OptionsForm.h"
+#include "desktop/DailyTimer.h"
 #include "desktop/DesktopEntryText.h"
 #include "desktop/LoginEntry.h"
 #include "settings/IniFile.h"
@@ -23,17 +24,42 @@ using namespace tessaly;
 
 namespace {
 
+// Sets an environment variable for the test's lifetime.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~ScopedVariable() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
 class LoginEntryWindowTest : public WidgetTest {
 protected:
     // WidgetTest points XDG_CONFIG_HOME at a folder of the test's own.
     std::string Entry() const { return LoginEntryPath(); }
     std::string Settings() const { return work / "ozri.ini"; }
 
-    void PressOK(int enabledItem) {
+    // Chooses automatic change on (0) or off (1) and, unless -1, the day rule: at every start
+    // (0) or once a day (1); then OK.
+    void PressOK(int enabledItem, int dayRuleItem = -1) {
         TOptionsForm options(work.Path());
         RunModal(options, [&] {
             QTest::mouseClick(options.RGEnabled->findChildren<QRadioButton*>().at(enabledItem),
                               Qt::LeftButton);
+            if (dayRuleItem >= 0)
+                QTest::mouseClick(options.RGLoad->findChildren<QRadioButton*>().at(dayRuleItem),
+                                  Qt::LeftButton);
             QTest::mouseClick(options.OK, Qt::LeftButton);
         });
     }
@@ -92,25 +118,44 @@ TEST_F(LoginEntryWindowTest, MainWindowCloseFollowsTheList) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-// Sets an environment variable for the test's lifetime.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        qputenv(name, QByteArray::fromStdString(value));
-    }
-    ~ScopedVariable() {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
+// The day rule decides the daily timer beside the login entry: "once a day" writes its units,
+// "at every start" removes them, and the main window's close follows the rule that the file
+// holds. A folder of the test's own stands for /run/systemd/system; no user manager runs, so no
+// systemctl is started.
+TEST_F(LoginEntryWindowTest, TheDayRuleDecidesTheDailyTimer) {
+    work.MakeFolder("run-systemd");
+    const ScopedVariable systemd("TESSALY_SYSTEMD_DIR", work / "run-systemd");
+    const ScopedVariable runtime("XDG_RUNTIME_DIR", work / "runtime");
+    work.Write("ozri.ini", "[File Path]\n0=/pictures/a.jpg\n");
+    const std::string units = DailyTimerFolder();
+    ASSERT_FALSE(units.empty());
+    const auto expectTimer = [&] {
+        EXPECT_EQ(ReadFileBytes(units + "/tessaly.service"),
+                  DailyServiceText(ThisProgramPath(), work.Path()));
+        EXPECT_EQ(ReadFileBytes(units + "/tessaly.timer"), DailyTimerText());
+        EXPECT_EQ(std::filesystem::read_symlink(units + "/timers.target.wants/tessaly.timer"),
+                  "../tessaly.timer");
+    };
 
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+    PressOK(0, 1);
+    expectTimer();
+    ExpectEntryForTheWorkingFolder();
+    PressOK(0, 0);
+    EXPECT_FALSE(std::filesystem::exists(units + "/tessaly.service"));
+    EXPECT_FALSE(std::filesystem::exists(units + "/tessaly.timer"));
+    ExpectEntryForTheWorkingFolder();
+
+    TIniFile(Settings()).WriteString("RunTime", "Run", "1");
+    FakeDesktop desktop;
+    {
+        const auto window = StartMainWindow("", desktop);
+        TMainForm& form = *window;
+        form.ShowByState();
+        form.close();
+    }
+    expectTimer();
+    EXPECT_TRUE(boxes.shown.empty());
+}
 
 // A working folder, and a configuration folder, whose names are not UTF-8: the close saves the
 // list, and the login entry (in its folder of any name) starts the program there through a
