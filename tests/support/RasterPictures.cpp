@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace tessaly::test {
 
@@ -319,6 +322,16 @@ const std::uint8_t* GatheredRows::RowAt(int y) const {
     if (largest <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << first.str() << "the largest difference is " << largest;
+}
+
+bool MakeReadsFail(const PictureFile& file) noexcept {
+    const std::string folder = std::filesystem::path(file.Path()).parent_path().string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool replaced = ::dup2(fd, file.Descriptor()) >= 0;
+    ::close(fd);
+    return replaced;
 }
 
 } // namespace tessaly::test

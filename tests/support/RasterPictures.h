@@ -6,6 +6,7 @@
 
 #include "graphics/Orientation.h"
 #include "graphics/Picture.h"
+#include "graphics/PictureFile.h"
 #include "graphics/RasterDecoder.h"
 
 #include <gtest/gtest.h>
@@ -186,5 +187,10 @@ private:
 // `tolerance`. Says where the first difference is and how large the largest one is.
 ::testing::AssertionResult SameRows(const GatheredRows& rows, const std::uint8_t* reference,
                                     int stride, int bytesPerPixel, int tolerance = 0);
+
+// Makes every later read of the open `file` fail as a failing disk would: its descriptor is made
+// to refer to the file's folder, and reading a folder fails (EISDIR). False when it could not be
+// done. Safe inside a row sink.
+bool MakeReadsFail(const PictureFile& file) noexcept;
 
 } // namespace tessaly::test

@@ -3,6 +3,7 @@
 // orientations drawn upright, and an animation's first frame on its canvas. Large pictures,
 // encoded here, against libwebp's own decoding of them whole.
 
+#include "errors/Exception.h"
 #include "graphics/WebPDecoder.h"
 #include "tests/support/RasterPictures.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -215,6 +217,45 @@ TEST(WebP, LargePicturesComeRowByRowAsLibwebpDecodesThemWhole) {
         ASSERT_TRUE(whole && width == kLargeWidth && height == kLargeHeight);
         EXPECT_TRUE(SameRows(DecodedRows(bytes), whole.get(), width * 4, 4));
     }
+}
+
+// Makes the file's reads fail once the first row has come.
+class ReadsFailAfterFirstRow final : public RasterRowSink {
+public:
+    ReadsFailAfterFirstRow(const PictureFile& file, GatheredRows& rows)
+        : file_(file), rows_(rows) {}
+    void Row(int y, const std::uint8_t* rgba) noexcept override {
+        if (rows_.Delivered() == 0)
+            madeFail_ = MakeReadsFail(file_);
+        rows_.Row(y, rgba);
+    }
+    bool MadeFail() const { return madeFail_; }
+
+private:
+    const PictureFile& file_;
+    GatheredRows& rows_;
+    bool madeFail_ = false;
+};
+
+// The file becomes unreadable part-way through the picture: the rows decoded before stand, then
+// the reading fails as a read error, not as an invalid picture.
+TEST(WebP, ReadFailingPartWayIsAReadErrorAfterTheRowsBefore) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("noise.webp").toStdString();
+    const std::vector<std::uint8_t> bytes = Encoded(Coding::Lossy);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const PictureFile file(path);
+    const RasterInput input(file);
+    const WebPDecoder decoder;
+    const RasterHeader header = decoder.ReadHeader(input);
+    GatheredRows rows(header.width, header.height);
+    ReadsFailAfterFirstRow sink(file, rows);
+    EXPECT_THROW(decoder.Decode(input, header, sink), EReadError);
+    EXPECT_TRUE(sink.MadeFail());
+    EXPECT_GT(rows.Delivered(), 0);
+    EXPECT_LT(rows.Delivered(), header.height);
 }
 
 } // namespace
