@@ -5,6 +5,7 @@
 // properties say: the picture's size is the upright one. The rows, made from libheif's planes,
 // are also compared with libheif's own interleaved RGB(A) of each fixture.
 
+#include "errors/Exception.h"
 #include "graphics/HeifDecoder.h"
 #include "tests/support/RasterPictures.h"
 
@@ -209,6 +210,19 @@ TEST(Heif, RowsAreThePixelsOfLibheifsOwnRgb) {
         ASSERT_NE(reference.Pixels(), nullptr);
         EXPECT_TRUE(SameRows(rows, reference.Pixels(), reference.Stride(), header.alpha ? 4 : 3));
     }
+}
+
+// The file becomes unreadable once loaded: drawing it fails as a read error, not as an invalid
+// picture (libheif reads the file again to decode it).
+TEST(Heif, ReadFailingAfterLoadingIsAReadError) {
+    const PictureFile file(kFixtures + "alpha.heic");
+    const RasterInput input(file);
+    const HeifDecoder decoder;
+    const RasterHeader header = decoder.ReadHeader(input);
+    ASSERT_TRUE(MakeReadsFail(file));
+    GatheredRows rows(header.width, header.height);
+    EXPECT_THROW(decoder.Decode(input, header, rows), EReadError);
+    EXPECT_EQ(rows.Delivered(), 0);
 }
 
 } // namespace
