@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <malloc.h>
 
 using namespace tessaly;
 
@@ -17,6 +18,12 @@ int main(int argc, char** argv) {
     // Under a file size limit a write that passes it fails ("Stream write error") instead of
     // killing the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Blocks of a megabyte or more (decoded pictures, a codec's frames, a file's bytes) are
+    // mapped of their own and given back when freed. glibc otherwise raises that threshold to the
+    // size of each such block freed, up to 32 MB, and serves the next ones from the heap, where
+    // freed blocks stay resident: decoding a HEIC photo of 6000 x 4000 peaked 40 MB above what
+    // libheif and libde265 held at once.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     const std::string argument = FirstArgument(argc, argv);
 
     // The toolkit sees none of the user's arguments: "-platform x" would abort it, and

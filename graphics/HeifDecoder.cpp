@@ -1,13 +1,14 @@
 #include "graphics/HeifDecoder.h"
 
 #include "errors/Exception.h"
+#include "graphics/HeifRows.h"
 
 #include <libheif/heif.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace tessaly {
@@ -92,9 +93,6 @@ struct HandleRelease {
 struct ImageRelease {
     void operator()(const heif_image* image) const { heif_image_release(image); }
 };
-struct OptionsFree {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
-};
 using HeifImage = std::unique_ptr<const heif_image, ImageRelease>;
 
 // A HEIF file read through libheif up to its primary image's handle, within the picture
@@ -124,17 +122,14 @@ public:
 
     const heif_image_handle* Handle() const { return handle_.get(); }
 
-    // The primary image decoded whole as 8-bit RGB or RGBA, turned and mirrored, or nothing
-    // when libheif fails; throws EReadError when reading failed.
-    HeifImage Decode(bool alpha) {
-        std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-        if (!options)
-            throw std::bad_alloc();
-        options->convert_hdr_to_8bit = 1;
+    // The primary image decoded whole in the colour space libheif decodes it to (planes of red,
+    // green and blue, or of grey: see HeifRows.h), turned and mirrored, or nothing when libheif
+    // fails; throws EReadError when reading failed. Asked for RGB(A) instead, libheif would make
+    // an interleaved copy of those planes, as large again.
+    HeifImage Decode() {
         heif_image* image = nullptr;
         const bool decoded = Succeeded(heif_decode_image(
-            handle_.get(), &image, heif_colorspace_RGB,
-            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
+            handle_.get(), &image, heif_colorspace_undefined, heif_chroma_undefined, nullptr));
         HeifImage owned(image);
         return decoded ? std::move(owned) : nullptr;
     }
@@ -152,29 +147,16 @@ private:
     std::unique_ptr<const heif_image_handle, HandleRelease> handle_;
 };
 
-// Hands the decoded image's rows on as 8-bit RGBA. False when the image is not what was asked
-// for.
+// Hands the decoded image's rows on as 8-bit RGBA, made a row at a time. False when the image
+// is not of the header's size or of a layout HeifRows reads.
 bool DeliverRows(const heif_image& image, const RasterHeader& header, RasterRowSink& sink) {
-    const int channels = header.alpha ? 4 : 3;
-    int stride = 0;
-    const std::uint8_t* pixels =
-        heif_image_get_plane_readonly(&image, heif_channel_interleaved, &stride);
-    if (pixels == nullptr ||
-        heif_image_get_width(&image, heif_channel_interleaved) != header.width ||
-        heif_image_get_height(&image, heif_channel_interleaved) != header.height ||
-        heif_image_get_bits_per_pixel(&image, heif_channel_interleaved) != channels * 8 ||
-        stride < header.width * channels)
+    const std::optional<HeifRows> rows =
+        HeifRows::Of(image, header.width, header.height, header.alpha);
+    if (!rows)
         return false;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(header.width) * 4, 0xff);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(header.width) * 4);
     for (int y = 0; y < header.height; ++y) {
-        const std::uint8_t* from =
-            pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        if (header.alpha) {
-            sink.Row(y, from);
-            continue;
-        }
-        for (int x = 0; x < header.width; ++x)
-            std::memcpy(&row[static_cast<std::size_t>(x) * 4], from + x * 3, 3);
+        rows->Row(y, row.data());
         sink.Row(y, row.data());
     }
     return true;
@@ -236,7 +218,7 @@ void HeifDecoder::Decode(const RasterInput& input, const RasterHeader& header,
     HeifFile file(input);
     if (!file.Open(std::max(side, kTileSide)))
         InvalidImage();
-    const HeifImage image = file.Decode(header.alpha);
+    const HeifImage image = file.Decode();
     if (!image || !DeliverRows(*image, header, sink))
         InvalidImage();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // HEIF and HEIC pictures through libheif: the primary image, decoded whole, turned and mirrored by
-// libheif as its irot and imir properties say.
+// libheif as its irot and imir properties say, its rows made from libheif's planes one at a time
+// (HeifRows).
 
 #include "graphics/RasterDecoder.h"
 #include "graphics/RasterImage.h"

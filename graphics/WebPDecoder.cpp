@@ -3,6 +3,7 @@
 #include "errors/Exception.h"
 #include "graphics/CanvasRows.h"
 #include "graphics/ExifOrientation.h"
+#include "graphics/HandedOnRows.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -142,30 +143,39 @@ struct DecoderDelete {
 
 enum class Outcome { Whole, Ended, Damaged };
 
-// Hands on the rows decoded since the last call; false when the decoder's picture is not the
-// frame's size.
+// Hands on the rows decoded since the last call, then gives their memory back; false when the
+// decoder's picture is not the frame's size.
 bool HandOn(const WebPIDecoder* decoder, const CanvasFrame& place, int& handedOn,
-            CanvasRows& canvas) {
+            CanvasRows& canvas, HandedOnRows& output) {
     int decoded = 0;
     int width = 0;
     int height = 0;
     int stride = 0;
     const std::uint8_t* rgba = WebPIDecGetRGB(decoder, &decoded, &width, &height, &stride);
-    if (rgba == nullptr)
+    // Before it has a row, the decoder may not yet have set the picture's size on our memory.
+    if (rgba == nullptr || decoded == 0)
         return true; // nothing decoded yet
-    if (width != place.width || height != place.height || decoded > height)
+    if (width != place.width || height != place.height || decoded > height ||
+        static_cast<std::size_t>(stride) != output.RowBytes())
         return false;
     for (; handedOn < decoded; ++handedOn)
         canvas.FrameRow(handedOn, rgba + static_cast<std::size_t>(handedOn) *
                                              static_cast<std::size_t>(stride));
+    output.HandedOn(static_cast<std::size_t>(handedOn));
     return true;
 }
 
 // Decodes a frame with the incremental decoder, handing on its rows onto the canvas as they
-// are decoded.
+// are decoded. The decoder writes into memory of ours whose rows cost nothing once handed on:
+// in MODE_RGBA (straight alpha) libwebp writes each output row once, in order, and never reads
+// it back, so a frame of any size holds only the rows not yet handed on. libwebp's documentation
+// does not promise it; the tests decode lossy, lossless, translucent and animated pictures
+// against libwebp's decoding of them whole.
 Outcome DecodeFrame(Pieces& pieces, const CanvasFrame& place, RasterRowSink& sink) {
+    HandedOnRows output(static_cast<std::size_t>(place.width) * 4,
+                        static_cast<std::size_t>(place.height));
     const std::unique_ptr<WebPIDecoder, DecoderDelete> decoder(
-        WebPINewRGB(MODE_RGBA, nullptr, 0, 0));
+        WebPINewRGB(MODE_RGBA, output.Data(), output.Size(), static_cast<int>(output.RowBytes())));
     if (!decoder)
         throw std::bad_alloc();
     CanvasRows canvas(place, sink);
@@ -175,7 +185,7 @@ Outcome DecodeFrame(Pieces& pieces, const CanvasFrame& place, RasterRowSink& sin
         const VP8StatusCode status = WebPIAppend(decoder.get(), piece.data(), piece.size());
         if (status == VP8_STATUS_OUT_OF_MEMORY)
             throw std::bad_alloc();
-        if (!HandOn(decoder.get(), place, handedOn, canvas))
+        if (!HandOn(decoder.get(), place, handedOn, canvas, output))
             return Outcome::Damaged;
         if (status == VP8_STATUS_OK && handedOn == place.height) {
             canvas.Finish();

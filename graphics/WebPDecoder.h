@@ -1,6 +1,7 @@
 #pragma once
-// WebP pictures through libwebp's incremental decoder, rows handed on as they are decoded; the
-// first frame of an animated one; orientation from the EXIF chunk.
+// WebP pictures through libwebp's incremental decoder, rows handed on as they are decoded (and
+// costing no memory once handed on); the first frame of an animated one; orientation from the
+// EXIF chunk.
 
 #include "graphics/RasterDecoder.h"
 #include "graphics/RasterImage.h"

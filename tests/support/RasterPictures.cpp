@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace tessaly::test {
 
@@ -278,6 +282,56 @@ void PrintTo(const InvalidFile& invalid, std::ostream* out) {
     const TPicture picture = Loaded(path);
     return SameImage(DrawnInBands(*picture.Graphic(), size, rect, bandRows),
                      DrawnOver(picture, kBlack, size, rect));
+}
+
+GatheredRows::GatheredRows(int width, int height)
+    : width_(width), height_(height),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0) {}
+
+void GatheredRows::Row(int y, const std::uint8_t* rgba) noexcept {
+    ++delivered_;
+    if (y >= 0 && y < height_)
+        std::memcpy(pixels_.data() + static_cast<std::size_t>(y) * width_ * 4, rgba,
+                    static_cast<std::size_t>(width_) * 4);
+}
+
+const std::uint8_t* GatheredRows::RowAt(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * width_ * 4;
+}
+
+::testing::AssertionResult SameRows(const GatheredRows& rows, const std::uint8_t* reference,
+                                    int stride, int bytesPerPixel, int tolerance) {
+    if (rows.Delivered() != rows.Height())
+        return ::testing::AssertionFailure()
+               << rows.Delivered() << " rows delivered of " << rows.Height();
+    int largest = 0;
+    std::ostringstream first;
+    for (int y = 0; y < rows.Height(); ++y) {
+        const std::uint8_t* want = reference + static_cast<std::ptrdiff_t>(y) * stride;
+        const std::uint8_t* got = rows.RowAt(y);
+        for (int x = 0; x < rows.Width(); ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int expected = c < bytesPerPixel ? want[x * bytesPerPixel + c] : 255;
+                const int difference = std::abs(got[x * 4 + c] - expected);
+                if (difference > tolerance && first.tellp() == 0)
+                    first << "first at (" << x << ", " << y << ") channel " << c << ": "
+                          << int{got[x * 4 + c]} << " instead of " << expected << "; ";
+                largest = std::max(largest, difference);
+            }
+    }
+    if (largest <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << first.str() << "the largest difference is " << largest;
+}
+
+bool MakeReadsFail(const PictureFile& file) noexcept {
+    const std::string folder = std::filesystem::path(file.Path()).parent_path().string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool replaced = ::dup2(fd, file.Descriptor()) >= 0;
+    ::close(fd);
+    return replaced;
 }
 
 } // namespace tessaly::test

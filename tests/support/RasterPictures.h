@@ -6,6 +6,8 @@
 
 #include "graphics/Orientation.h"
 #include "graphics/Picture.h"
+#include "graphics/PictureFile.h"
+#include "graphics/RasterDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,12 @@
 #include <QRgb>
 #include <QSize>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tessaly::test {
 
@@ -155,5 +159,38 @@ class InvalidFiles : public ::testing::TestWithParam<InvalidFile> {};
 // of its drawing into `rect` of a black image of `size`.
 ::testing::AssertionResult BandsDrawAsImage(const std::string& path, QSize size, QRect rect,
                                             int bandRows);
+
+// --- A decoder's own rows -----------------------------------------------------------------------
+
+// The rows a decoder delivers, gathered into one picture of 8-bit RGBA; rows never delivered stay
+// zero.
+class GatheredRows final : public RasterRowSink {
+public:
+    GatheredRows(int width, int height);
+    void Row(int y, const std::uint8_t* rgba) noexcept override;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // How many rows came; a row delivered twice counts twice.
+    int Delivered() const { return delivered_; }
+    const std::uint8_t* RowAt(int y) const;
+
+private:
+    int width_;
+    int height_;
+    int delivered_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Every row came once and is the row of `reference`, `width` × `height` pixels of 3 bytes (RGB:
+// then the alpha must be 255) or 4 (RGBA), rows `stride` bytes apart; each channel within
+// `tolerance`. Says where the first difference is and how large the largest one is.
+::testing::AssertionResult SameRows(const GatheredRows& rows, const std::uint8_t* reference,
+                                    int stride, int bytesPerPixel, int tolerance = 0);
+
+// Makes every later read of the open `file` fail as a failing disk would: its descriptor is made
+// to refer to the file's folder, and reading a folder fails (EISDIR). False when it could not be
+// done. Safe inside a row sink.
+bool MakeReadsFail(const PictureFile& file) noexcept;
 
 } // namespace tessaly::test

@@ -1,15 +1,22 @@
 // WebP pictures against the pixels their fixtures were made of (tests/fixtures/webp/
 // make-fixtures.sh): simple and extended files, lossless and lossy, alpha, the eight EXIF
-// orientations drawn upright, and an animation's first frame on its canvas.
+// orientations drawn upright, and an animation's first frame on its canvas. Large pictures,
+// encoded here, against libwebp's own decoding of them whole.
 
+#include "errors/Exception.h"
 #include "graphics/WebPDecoder.h"
 #include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
 
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
 
 using namespace tessaly;
 using namespace tessaly::test;
@@ -143,6 +150,112 @@ TEST(WebP, DamagedDataFailsAfterItsFirstRowsAndCutDataDrawsAsFarAsItGoes) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(DrawsAsFarAsItGoes(kFixtures + file, {128, 64}, failure, firstRowsThenBlack));
     }
+}
+
+// --- Large pictures, handed on a row at a time ---------------------------------------------------
+
+// Pictures of many pieces of bitstream, whose rows come as the pieces are decoded and whose memory
+// is given back once handed on. Rows of 1,100 pixels are 4,400 bytes: a page of memory holds
+// parts of two rows.
+constexpr int kLargeWidth = 1100;
+constexpr int kLargeHeight = 150;
+
+// RGBA that compresses little; translucent across the picture when `alpha`, else opaque.
+std::vector<std::uint8_t> Noise(bool alpha) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kLargeWidth) * kLargeHeight * 4);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        rgba[i] = static_cast<std::uint8_t>(state >> 24);
+        if (i % 4 == 3)
+            rgba[i] =
+                alpha ? static_cast<std::uint8_t>(i / 4 % kLargeWidth * 255 / kLargeWidth) : 255;
+    }
+    return rgba;
+}
+
+struct WebPFree {
+    void operator()(std::uint8_t* data) const { ::WebPFree(data); }
+};
+using WebPBytes = std::unique_ptr<std::uint8_t, WebPFree>;
+
+enum class Coding { Lossy, LossyWithAlpha, LosslessWithAlpha };
+
+// The noise encoded: a simple lossy file (VP8), an extended one (VP8X, ALPH, VP8) or a lossless
+// one (VP8L).
+std::vector<std::uint8_t> Encoded(Coding coding) {
+    const std::vector<std::uint8_t> rgba = Noise(coding != Coding::Lossy);
+    std::uint8_t* data = nullptr;
+    const std::size_t size =
+        coding == Coding::LosslessWithAlpha
+            ? WebPEncodeLosslessRGBA(rgba.data(), kLargeWidth, kLargeHeight, kLargeWidth * 4, &data)
+            : WebPEncodeRGBA(rgba.data(), kLargeWidth, kLargeHeight, kLargeWidth * 4, 90, &data);
+    const WebPBytes owned(data);
+    return {data, data + size};
+}
+
+// The rows of `bytes` as the decoder delivers them.
+GatheredRows DecodedRows(const std::vector<std::uint8_t>& bytes) {
+    const WebPDecoder decoder;
+    const RasterInput input(bytes);
+    const RasterHeader header = decoder.ReadHeader(input);
+    GatheredRows rows(header.width, header.height);
+    decoder.Decode(input, header, rows);
+    return rows;
+}
+
+TEST(WebP, LargePicturesComeRowByRowAsLibwebpDecodesThemWhole) {
+    for (const auto& [coding, name] :
+         {std::pair{Coding::Lossy, "lossy"}, std::pair{Coding::LossyWithAlpha, "lossy, alpha"},
+          std::pair{Coding::LosslessWithAlpha, "lossless, alpha"}}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint8_t> bytes = Encoded(coding);
+        ASSERT_GT(bytes.size(), 16 * 4096u); // many pieces
+        int width = 0;
+        int height = 0;
+        const WebPBytes whole(WebPDecodeRGBA(bytes.data(), bytes.size(), &width, &height));
+        ASSERT_TRUE(whole && width == kLargeWidth && height == kLargeHeight);
+        EXPECT_TRUE(SameRows(DecodedRows(bytes), whole.get(), width * 4, 4));
+    }
+}
+
+// Makes the file's reads fail once the first row has come.
+class ReadsFailAfterFirstRow final : public RasterRowSink {
+public:
+    ReadsFailAfterFirstRow(const PictureFile& file, GatheredRows& rows)
+        : file_(file), rows_(rows) {}
+    void Row(int y, const std::uint8_t* rgba) noexcept override {
+        if (rows_.Delivered() == 0)
+            madeFail_ = MakeReadsFail(file_);
+        rows_.Row(y, rgba);
+    }
+    bool MadeFail() const { return madeFail_; }
+
+private:
+    const PictureFile& file_;
+    GatheredRows& rows_;
+    bool madeFail_ = false;
+};
+
+// The file becomes unreadable part-way through the picture: the rows decoded before stand, then
+// the reading fails as a read error, not as an invalid picture.
+TEST(WebP, ReadFailingPartWayIsAReadErrorAfterTheRowsBefore) {
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("noise.webp").toStdString();
+    const std::vector<std::uint8_t> bytes = Encoded(Coding::Lossy);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const PictureFile file(path);
+    const RasterInput input(file);
+    const WebPDecoder decoder;
+    const RasterHeader header = decoder.ReadHeader(input);
+    GatheredRows rows(header.width, header.height);
+    ReadsFailAfterFirstRow sink(file, rows);
+    EXPECT_THROW(decoder.Decode(input, header, sink), EReadError);
+    EXPECT_TRUE(sink.MadeFail());
+    EXPECT_GT(rows.Delivered(), 0);
+    EXPECT_LT(rows.Delivered(), header.height);
 }
 
 } // namespace
