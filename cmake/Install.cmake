@@ -3,9 +3,7 @@
 # `cpack` (make package) builds a Debian package of the same tree.
 include(GNUInstallDirs)
 
-# The desktop entry and the metadata are named after the application's id, which is the
-# maker's web address reversed.
-set(TESSALY_APP_ID "example.tessaly.Tessaly")
+# The desktop entry and the metadata are named after the application's id (TESSALY_APP_ID).
 if(TESSALY_MAKER_URL MATCHES "^[a-z]+://")
     set(TESSALY_HOMEPAGE "${TESSALY_MAKER_URL}")
 else()
