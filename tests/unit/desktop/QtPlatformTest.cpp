@@ -1,7 +1,7 @@
 // The platform the windows open through, and whether there is a display for them at all.
 
-#include "desktop/DisplayCheck.h"
 #include "desktop/QtPlatform.h"
+#include "desktop/DisplayCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +114,8 @@ public:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         path_.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (fd_ < 0 || bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        if (fd_ < 0 ||
+            bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
             listen(fd_, 4) != 0)
             ADD_FAILURE() << "cannot listen at " << path_;
     }
@@ -156,8 +157,7 @@ TEST(DisplayCheckTest, ACompositorCountsOnlyWithThePluginToReachIt) {
          nullptr, nullptr},
         {"plugin missing", compositor.Path(), "", false, PluginMissing, nullptr,
          "needs Qt's Wayland platform plugin, which is not installed (package qt6-wayland)"},
-        {"plugin missing, X answers", compositor.Path(), "", true, PluginMissing, nullptr,
-         nullptr},
+        {"plugin missing, X answers", compositor.Path(), "", true, PluginMissing, nullptr, nullptr},
         {"nothing listens", compositor.Path() + "x", "", false, PluginThere, nullptr,
          "no Wayland compositor listens at WAYLAND_DISPLAY="},
         {"name without a runtime folder", "wayland-7", "", false, PluginThere, nullptr,
@@ -170,7 +170,8 @@ TEST(DisplayCheckTest, ACompositorCountsOnlyWithThePluginToReachIt) {
         environment.Set("DISPLAY", nullptr);
         environment.Set("WAYLAND_DISPLAY",
                         row.waylandDisplay.empty() ? nullptr : row.waylandDisplay.c_str());
-        environment.Set("XDG_RUNTIME_DIR", row.runtimeDir.empty() ? nullptr : row.runtimeDir.c_str());
+        environment.Set("XDG_RUNTIME_DIR",
+                        row.runtimeDir.empty() ? nullptr : row.runtimeDir.c_str());
         environment.Set("QT_QPA_PLATFORM", row.platform);
         const std::string reason = NoDisplayReason(row.xAnswers, row.plugin);
         if (row.reason == nullptr)
