@@ -41,6 +41,7 @@ test=(
     dbus-daemon dbus-x11 dconf-service dconf-gsettings-backend libglib2.0-bin
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
     xfconf libxfconf-0-3 sway swaybg util-linux
+    qt6-wayland grim # the windows on a headless sway, and its screenshots
     desktop-file-utils appstream librsvg2-bin dpkg-dev file binutils # install, package, login entry
 )
 fuzz=(clang libclang-rt-14-dev libfuzzer-14-dev)
