@@ -33,6 +33,7 @@ run=(
     # libgav1 for AV1, libde265 for HEVC) are libraries they depend on, not recommendations or
     # plugins: Debian 12's libheif 1.15 has its decoders built in.
     libavif15 libheif1 libjxl0.7
+    qt6-wayland # Qt's Wayland platform plugin: the windows on a Wayland session
     xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
 )
 test=(
