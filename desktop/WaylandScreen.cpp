@@ -109,8 +109,8 @@ QSize WaylandOutputSize() {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &first);
     // The first answer lists the globals, the second the output's own events.
-    const bool answered = RoundTrip(display, deadline) && first.output != nullptr &&
-                          RoundTrip(display, deadline);
+    const bool answered =
+        RoundTrip(display, deadline) && first.output != nullptr && RoundTrip(display, deadline);
     const QSize size = answered ? TransformedSize(first.mode, first.transform) : QSize();
     if (first.output != nullptr)
         wl_output_destroy(first.output);

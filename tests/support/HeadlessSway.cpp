@@ -128,8 +128,8 @@ QByteArray HeadlessSway::Swaymsg(const QStringList& arguments, bool* succeeded) 
     swaymsg.start("swaymsg", QStringList{"-s", ipcSocket_} + arguments);
     const bool ended = swaymsg.waitForFinished(10000);
     if (succeeded)
-        *succeeded = ended && swaymsg.exitStatus() == QProcess::NormalExit &&
-                     swaymsg.exitCode() == 0;
+        *succeeded =
+            ended && swaymsg.exitStatus() == QProcess::NormalExit && swaymsg.exitCode() == 0;
     return swaymsg.readAllStandardOutput();
 }
 

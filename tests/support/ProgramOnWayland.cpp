@@ -16,9 +16,9 @@ ProgramOnWayland::ProgramOnWayland(const QStringList& swayConfig, int outputs)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment_ = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SWAYSOCK",
-                             "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "TESSALY_WALLPAPER_BACKEND",
-                             "DBUS_SESSION_BUS_ADDRESS"})
+    for (const char* name :
+         {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CURRENT_DESKTOP",
+          "XDG_SESSION_TYPE", "TESSALY_WALLPAPER_BACKEND", "DBUS_SESSION_BUS_ADDRESS"})
         environment_.remove(name);
     environment_.insert("HOME", work);
     environment_.insert("XDG_DATA_HOME", work + "/data");
@@ -55,8 +55,9 @@ std::vector<SwayWindow> ProgramOnWayland::Windows() const {
     return own;
 }
 
-std::optional<SwayWindow> ProgramOnWayland::WaitForWindow(
-    const std::function<bool(const SwayWindow&)>& matches, int seconds) const {
+std::optional<SwayWindow>
+ProgramOnWayland::WaitForWindow(const std::function<bool(const SwayWindow&)>& matches,
+                                int seconds) const {
     for (int i = 0; i < seconds * 10; ++i) {
         for (const SwayWindow& window : Windows())
             if (matches(window))

@@ -35,6 +35,11 @@ public:
     // error goes to the test's unless KeepStandardError() was called first.
     bool Start(const QStringList& arguments);
     void KeepStandardError() { keepStandardError_ = true; }
+    // Under the sanitizers, the program's exit is not checked for leaks: Qt 6.4's Wayland
+    // client leaves its protocol objects (the registry's globals, xdg-activation tokens) to the
+    // end of the process, and its libraries lack the frame pointers that would let a
+    // suppression name them. The same windows are checked for leaks under Xvfb.
+    void LeaveLeaksOfQtWayland() { environment_.insert("ASAN_OPTIONS", "detect_leaks=0"); }
     QProcess& Process() { return program_; }
 
     // The program's windows, as sway shows them now.

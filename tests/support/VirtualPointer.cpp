@@ -14,10 +14,10 @@ extern const wl_interface kVirtualPointerInterface;
 const wl_interface* kCreateTypes[] = {&wl_seat_interface, &kVirtualPointerInterface};
 // create_virtual_pointer(seat: object, nullable; id: new_id<zwlr_virtual_pointer_v1>)
 const wl_message kManagerRequests[] = {{"create_virtual_pointer", "?on", kCreateTypes}};
-const wl_interface kManagerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 1, kManagerRequests,
-                                        0, nullptr};
-const wl_interface kVirtualPointerInterface = {"zwlr_virtual_pointer_v1", 1, 0, nullptr, 0,
-                                               nullptr};
+const wl_interface kManagerInterface = {
+    "zwlr_virtual_pointer_manager_v1", 1, 1, kManagerRequests, 0, nullptr};
+const wl_interface kVirtualPointerInterface = {
+    "zwlr_virtual_pointer_v1", 1, 0, nullptr, 0, nullptr};
 
 struct Globals {
     wl_seat* seat = nullptr;

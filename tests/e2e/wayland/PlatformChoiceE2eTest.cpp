@@ -20,6 +20,7 @@ TEST(PlatformChoiceE2eTest, ACompositorThatListensWinsOverAnXServer) {
     const XvfbServer x(640, 480, 24);
     ASSERT_TRUE(x.Running());
     run.Environment().insert("DISPLAY", x.Display());
+    run.LeaveLeaksOfQtWayland();
     ASSERT_TRUE(run.Start({}));
     const auto main = run.WaitForWindow([](const SwayWindow& w) { return w.name == kTitle; });
     ASSERT_TRUE(main) << "the main window is no Wayland client";
@@ -31,7 +32,8 @@ TEST(PlatformChoiceE2eTest, AStaleWaylandDisplayLeavesTheWindowsOnXWithoutAWarni
     ProgramOnX run(640, 480, 24);
     ASSERT_TRUE(run.Ready());
     run.Environment().remove("QT_QPA_PLATFORM");
-    run.Environment().insert("WAYLAND_DISPLAY", QString::fromStdString(run.WorkDir() + "/wayland-9"));
+    run.Environment().insert("WAYLAND_DISPLAY",
+                             QString::fromStdString(run.WorkDir() + "/wayland-9"));
     run.KeepStandardError();
     const QString window = run.StartToMainWindow();
     ASSERT_FALSE(window.isEmpty()) << "no main window on X";

@@ -47,16 +47,16 @@ int WrongPixels(const QImage& shot, const QRect& skip) {
     int wrong = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
-            if (!skip.contains(x, y) &&
-                (shot.pixel(x, y) & 0xffffff) != ((x < shot.width() / 2 ? kLeft : kRight) & 0xffffff))
+            if (!skip.contains(x, y) && (shot.pixel(x, y) & 0xffffff) !=
+                                            ((x < shot.width() / 2 ? kLeft : kRight) & 0xffffff))
                 ++wrong;
     return wrong;
 }
 
 class WindowsOnWaylandE2eTest : public ::testing::Test {
 protected:
-    explicit WindowsOnWaylandE2eTest(const QStringList& config = {"output HEADLESS-1 mode 1280x720"},
-                                     int outputs = 1)
+    explicit WindowsOnWaylandE2eTest(
+        const QStringList& config = {"output HEADLESS-1 mode 1280x720"}, int outputs = 1)
         : run(config, outputs) {}
 
     void SetUp() override {
@@ -71,6 +71,7 @@ protected:
         halves.setPixel(1, 0, kRight);
         ASSERT_TRUE(halves.save(QString::fromStdString(Halves()), "BMP"));
         run.WriteSettings("[system]\npath=" + pictures + "\n");
+        run.LeaveLeaksOfQtWayland();
     }
 
     std::string Halves() const { return pictures + "/a_halves.bmp"; }
@@ -95,7 +96,8 @@ protected:
         EXPECT_TRUE(run.ClickIn(main, kFirstFile));
         EXPECT_TRUE(WaitForMainCaption(HalvesCaption())) << "the click previewed nothing";
         EXPECT_TRUE(run.ClickIn(main, kPreview));
-        return run.WaitForWindow([&](const SwayWindow& w) { return w.id != main.id && w.fullscreen; });
+        return run.WaitForWindow(
+            [&](const SwayWindow& w) { return w.id != main.id && w.fullscreen; });
     }
 
     // Screenshots of HEADLESS-1 (grim) until one shows the halves picture over the whole output
