@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <utility>
+
 namespace tessaly {
 
 std::string FirstArgument(int argc, char** argv) {
@@ -17,9 +19,15 @@ bool IsAcceptedArgument(const std::string& argument) {
     return argument.empty() || IsBackgroundSwitch(argument);
 }
 
-ToolkitCommandLine::ToolkitCommandLine(const char* argv0)
-    : name_(argv0 != nullptr && argv0[0] != '\0' ? argv0 : "tessaly") {
+ToolkitCommandLine::ToolkitCommandLine(const char* argv0, std::string platform)
+    : name_(argv0 != nullptr && argv0[0] != '\0' ? argv0 : "tessaly"),
+      platform_(std::move(platform)) {
     argv_[0] = name_.data();
+    if (!platform_.empty()) {
+        argv_[1] = platformOption_.data();
+        argv_[2] = platform_.data();
+        argc_ = 3;
+    }
 }
 
 } // namespace tessaly

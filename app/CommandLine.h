@@ -15,15 +15,17 @@ bool IsBackgroundSwitch(const std::string& argument);
 // No argument, "/s" or "/S": anything else is refused.
 bool IsAcceptedArgument(const std::string& argument);
 
-// The command line handed to the widget toolkit: the program's name and nothing else. The
-// toolkit takes options of its own from its command line (-platform, -display, -style,
-// -reverse, ...) and acts on them, or aborts, before the program has looked at its argument;
-// the user's arguments are the program's alone. Must outlive the toolkit's application object,
-// which keeps the references it is given.
+// The command line handed to the widget toolkit: the program's name, and the platform the
+// program chose for it (see QtPlatformFor), nothing else. The toolkit takes options of its own
+// from its command line (-platform, -display, -style, -reverse, ...) and acts on them, or
+// aborts, before the program has looked at its argument; the user's arguments are the
+// program's alone. Must outlive the toolkit's application object, which keeps the references
+// it is given.
 class ToolkitCommandLine {
 public:
-    // `argv0` is the program's own argv[0]; a missing or empty one becomes "tessaly".
-    explicit ToolkitCommandLine(const char* argv0);
+    // `argv0` is the program's own argv[0]; a missing or empty one becomes "tessaly". A
+    // `platform` that is not empty is passed as "-platform <platform>".
+    explicit ToolkitCommandLine(const char* argv0, std::string platform = {});
     ToolkitCommandLine(const ToolkitCommandLine&) = delete;
     ToolkitCommandLine& operator=(const ToolkitCommandLine&) = delete;
 
@@ -32,8 +34,10 @@ public:
 
 private:
     std::string name_;
+    std::string platformOption_ = "-platform";
+    std::string platform_;
     int argc_ = 1;
-    char* argv_[2] = {nullptr, nullptr};
+    char* argv_[4] = {nullptr, nullptr, nullptr, nullptr};
 };
 
 } // namespace tessaly

@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <string>
 
 class TApplication;
 
@@ -16,18 +17,21 @@ namespace tessaly {
 
 class Toolkit {
 public:
-    // `argv0` is the program's own argv[0], the only argument the toolkit sees.
+    // `argv0` is the program's own argv[0], the only argument of the user's that the toolkit
+    // sees.
     explicit Toolkit(const char* argv0);
     ~Toolkit();
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
 
-    // Starts the toolkit unless it runs already (the application object, the title, the boxes'
-    // captions, the window icon), and returns the application object.
+    // Starts the toolkit unless it runs already (the application object on the platform that
+    // QtPlatformFor chooses for this session, the title, the boxes' captions, the window icon
+    // and the desktop entry it belongs to), and returns the application object.
     TApplication& Start();
 
 private:
-    ToolkitCommandLine commandLine_;
+    std::string argv0_;
+    std::unique_ptr<ToolkitCommandLine> commandLine_; // outlives the application object
     std::unique_ptr<QApplication> application_;
 };
 

@@ -3,9 +3,7 @@
 # `cpack` (make package) builds a Debian package of the same tree.
 include(GNUInstallDirs)
 
-# The desktop entry and the metadata are named after the application's id, which is the
-# maker's web address reversed.
-set(TESSALY_APP_ID "example.tessaly.Tessaly")
+# The desktop entry and the metadata are named after the application's id (TESSALY_APP_ID).
 if(TESSALY_MAKER_URL MATCHES "^[a-z]+://")
     set(TESSALY_HOMEPAGE "${TESSALY_MAKER_URL}")
 else()
@@ -42,7 +40,8 @@ install(FILES ${CMAKE_BINARY_DIR}/install-data/${TESSALY_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The Debian package: tessaly_<version>_<architecture>.deb, its dependencies found by
-# dpkg-shlibdeps from the libraries the program links.
+# dpkg-shlibdeps from the libraries the program links, and Qt's Wayland platform plugin, which
+# Qt loads at run time on a Wayland session (no linked library names it).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaly)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -57,5 +56,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSALY_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -32,7 +32,7 @@ std::string WaylandSocket(const std::string& name) {
     return runtime.empty() ? std::string() : runtime + "/" + name;
 }
 
-bool WaylandCompositorListens(const std::string& socketPath) {
+bool SocketListens(const std::string& socketPath) {
     sockaddr_un address{};
     if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path))
         return false;
@@ -49,15 +49,24 @@ bool WaylandCompositorListens(const std::string& socketPath) {
 
 } // namespace
 
-std::string NoDisplayReason(bool xServerAnswers) {
+bool WaylandCompositorListens() {
+    const std::string wayland = Environment("WAYLAND_DISPLAY");
+    return !wayland.empty() && SocketListens(WaylandSocket(wayland));
+}
+
+std::string NoDisplayReason(bool xServerAnswers, bool (*waylandPluginInstalled)()) {
     if (xServerAnswers || PlatformNeedsNoDisplay())
         return {};
     const std::string x11 = Environment("DISPLAY");
     const std::string wayland = Environment("WAYLAND_DISPLAY");
-    if (!wayland.empty() && WaylandCompositorListens(WaylandSocket(wayland)))
+    const bool listens = WaylandCompositorListens();
+    if (listens && waylandPluginInstalled())
         return {};
     const std::string xPart =
         x11.empty() ? "DISPLAY is not set" : "no X server answers at DISPLAY=" + x11;
+    if (listens)
+        return xPart + ", and the Wayland compositor at WAYLAND_DISPLAY=" + wayland +
+               " needs Qt's Wayland platform plugin, which is not installed (package qt6-wayland)";
     const std::string waylandPart =
         wayland.empty() ? "WAYLAND_DISPLAY is not set"
                         : "no Wayland compositor listens at WAYLAND_DISPLAY=" + wayland;

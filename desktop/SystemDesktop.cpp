@@ -3,6 +3,7 @@
 #include "desktop/DisplayCheck.h"
 #include "desktop/ScreenInfo.h"
 #include "desktop/UserFolders.h"
+#include "desktop/WaylandScreen.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "errors/Exception.h"
 
@@ -25,15 +26,19 @@ public:
         : startToolkit_(std::move(startToolkit)) {}
 
     std::string SystemDirectory() override { return DataDirectory(); }
+    // The X server's screen; without one the Wayland compositor's first output, then Qt's.
     QSize ScreenSize() override {
-        const QSize size = Screen().size;
-        if (size.isValid() && !size.isEmpty())
+        if (const QSize size = Screen().size; !size.isEmpty())
+            return size;
+        if (const QSize size = WaylandSize(); !size.isEmpty())
             return size;
         StartToolkit();
         return QtScreenSize();
     }
     int ScreenBitsPerPixel() override {
         int depth = Screen().depth;
+        if (depth == 0 && !WaylandSize().isEmpty())
+            depth = 24; // every Wayland compositor takes 32-bit pixels (xrgb8888)
         if (depth == 0) {
             StartToolkit();
             depth = QtScreenDepth();
@@ -83,6 +88,13 @@ private:
         return *screen_;
     }
 
+    // Asked of the compositor once, and only where no X server answers.
+    QSize WaylandSize() {
+        if (!waylandSize_)
+            waylandSize_ = WaylandOutputSize();
+        return *waylandSize_;
+    }
+
     static std::unique_ptr<WallpaperBackend> SessionBackend() {
         return NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()));
     }
@@ -94,6 +106,7 @@ private:
 
     std::function<void()> startToolkit_;
     std::optional<XScreen> screen_;
+    std::optional<QSize> waylandSize_;
 };
 
 } // namespace

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks that every outside program the tests start is installed and can load its libraries.
+# Checks that every outside program the tests start is installed and can load its libraries, and
+# so can the Qt plugin that the program loads on the tests' Wayland compositor.
 # The first gap ends the run with one line that names the Debian package to install.
 # (pcmanfm, pcmanfm-qt and the plasma shell are stand-ins that the tests make themselves.)
 set -euo pipefail
 
-# program (a name on PATH, or a path where it is started from)   Debian package   started by
+# program (a name on PATH, or a path where it is started or loaded from)   Debian package   by
 tools=$(cat <<'EOF'
 Xvfb                                    xvfb                X11 tests
 xkbcomp                                 x11-xkb-utils       Xvfb, for its keymap
@@ -22,6 +23,8 @@ sway                                    sway                the headless sway te
 swaymsg                                 sway                the sway backend
 swaybg                                  swaybg              sway
 setpriv                                 util-linux          the sway test, as root
+grim                                    grim                the Wayland tests' screenshots
+/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so  qt6-wayland  the Wayland tests
 desktop-file-validate                   desktop-file-utils  install and login entry tests
 systemd-analyze                         systemd             the daily timer's unit tests
 /lib/systemd/systemd                    systemd             the daily timer's unit tests
@@ -38,7 +41,7 @@ EOF
 declare -A library_package=(
     [libxfconf-0.so.3]=libxfconf-0-3 [libxfce4util.so.7]=libxfce4util7 [libxdo.so.3]=libxdo3
     [libdconf.so.1]=libdconf1 [libwlroots.so.10]=libwlroots10 [libglib-2.0.so.0]=libglib2.0-0
-    [libdbus-1.so.3]=libdbus-1-3
+    [libdbus-1.so.3]=libdbus-1-3 [libQt6WaylandClient.so.6]=libqt6waylandclient6
 )
 
 while read -r program package _; do
@@ -47,7 +50,7 @@ while read -r program package _; do
     else
         path=$(command -v "$program" || true)
     fi
-    if [ -z "$path" ] || [ ! -x "$path" ]; then
+    if [ -z "$path" ] || { [ ! -x "$path" ] && [[ $path != *.so ]]; }; then
         echo "make test: $program is missing: install package $package" >&2
         exit 1
     fi

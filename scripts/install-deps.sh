@@ -22,6 +22,7 @@ build=(
     qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
     libpng-dev libgif-dev libtiff-dev libwebp-dev libavif-dev libheif-dev libjxl-dev
     libexif-dev # the picture kinds read by their own libraries
+    libwayland-dev # the screen of a Wayland session, and the tests' pointer on a headless sway
     libgtest-dev libgmock-dev
     qt6-declarative-dev # the Plasma script tests run the script in Qt's JavaScript engine
 )
@@ -32,6 +33,7 @@ run=(
     # libgav1 for AV1, libde265 for HEVC) are libraries they depend on, not recommendations or
     # plugins: Debian 12's libheif 1.15 has its decoders built in.
     libavif15 libheif1 libjxl0.7
+    qt6-wayland # Qt's Wayland platform plugin: the windows on a Wayland session
     xvfb x11-xkb-utils x11-utils xdotool imagemagick # run.sh without a display
 )
 test=(
@@ -40,6 +42,7 @@ test=(
     dbus-daemon dbus-x11 dconf-service dconf-gsettings-backend libglib2.0-bin
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
     xfconf libxfconf-0-3 sway swaybg util-linux
+    qt6-wayland grim # the windows on a headless sway, and its screenshots
     desktop-file-utils appstream librsvg2-bin dpkg-dev file binutils # install, package, login entry
     systemd # systemd-analyze and the service manager's test mode read the daily timer's units
 )

@@ -105,9 +105,12 @@ TModalResult TForm::ShowModal() {
     QPointer<TForm> self(this);
     QEventLoop loop;
     QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = QGuiApplication::primaryScreen();
     if (windowState_ == wsMaximized && screen) {
-        // The whole screen, also where no window manager makes a maximized window so.
+        // The whole screen, also where no window manager makes a maximized window so. On
+        // Wayland, where a client cannot place itself, the full screen is asked for on the
+        // window's screen's output: the primary one, not the one its owner stands on.
+        setScreen(screen);
         setGeometry(screen->geometry());
         showFullScreen();
     } else {

@@ -167,7 +167,7 @@ TEST_F(InstallTest, ScalableIconDrawsTheSameAsThePictures) {
 }
 
 // The Debian package holds the same tree under /usr, and depends on the package of every
-// library that the program links.
+// library that the program links and on Qt's Wayland platform plugin, which Qt loads by itself.
 TEST(PackageTest, DebianPackageHoldsTheTreeAndDependsOnItsLibraries) {
     QTemporaryDir output;
     const ProgramRun cpack =
@@ -189,6 +189,7 @@ TEST(PackageTest, DebianPackageHoldsTheTreeAndDependsOnItsLibraries) {
     std::set<QString> dependencies;
     for (const QString& item : depends.output.split(',', Qt::SkipEmptyParts))
         dependencies.insert(item.trimmed().section(' ', 0, 0));
+    EXPECT_TRUE(dependencies.contains("qt6-wayland")) << depends.output.toStdString();
 
     const ProgramRun dynamic = RunProgram("objdump", {"-p", tree + "/usr/bin/tessaly"});
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.output.toStdString();

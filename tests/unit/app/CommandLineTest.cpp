@@ -53,4 +53,18 @@ TEST(ToolkitCommandLineTest, HoldsOnlyTheProgramsName) {
     }
 }
 
+// The platform the program chose is the one option added, as Qt reads it; none is added for an
+// empty choice (the user's QT_QPA_PLATFORM then stands).
+TEST(ToolkitCommandLineTest, AddsThePlatformOptionForAChosenPlatformOnly) {
+    ToolkitCommandLine chosen("/usr/bin/tessaly", "wayland;xcb");
+    ASSERT_EQ(chosen.Argc(), 3);
+    EXPECT_STREQ(chosen.Argv()[0], "/usr/bin/tessaly");
+    EXPECT_STREQ(chosen.Argv()[1], "-platform");
+    EXPECT_STREQ(chosen.Argv()[2], "wayland;xcb");
+    EXPECT_EQ(chosen.Argv()[3], nullptr);
+    ToolkitCommandLine left("/usr/bin/tessaly", "");
+    EXPECT_EQ(left.Argc(), 1);
+    EXPECT_EQ(left.Argv()[1], nullptr);
+}
+
 } // namespace
