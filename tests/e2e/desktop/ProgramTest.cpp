@@ -1,13 +1,12 @@
 #include "desktop/wallpaper/ProgramWallpaper.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
+#include "tests/e2e/desktop/HeadlessSway.h"
 #include "tests/e2e/desktop/ProcessTree.h"
 #include "tests/e2e/desktop/WallpaperFolders.h"
-#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -17,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -238,86 +236,6 @@ TEST(ProgramRefusalTest, AnUnreachableDesktopIsRefusedWithoutStartingItsProgram)
     }
     EXPECT_TRUE(standIns.Runs().empty());
 }
-
-// A headless sway, run as an unprivileged user when the tests run as root (sway refuses root).
-class HeadlessSway {
-public:
-    HeadlessSway() {
-        if (QStandardPaths::findExecutable("sway").isEmpty()) {
-            problem_ = "sway is not installed";
-            return;
-        }
-        QStringList command;
-        const bool root = geteuid() == 0;
-        if (root) {
-            const passwd* nobody = getpwnam("nobody");
-            if (!nobody || QStandardPaths::findExecutable("setpriv").isEmpty()) {
-                problem_ = "running as root without a user nobody and setpriv to run sway";
-                return;
-            }
-            if (chown(qPrintable(runtime_.path()), nobody->pw_uid, nobody->pw_gid) != 0) {
-                problem_ = "cannot hand the runtime folder to nobody";
-                return;
-            }
-            // A change of user clears the signal that ends sway with the test: set it again.
-            command << "setpriv" << QStringLiteral("--reuid=%1").arg(nobody->pw_uid)
-                    << QStringLiteral("--regid=%1").arg(nobody->pw_gid) << "--clear-groups"
-                    << "--pdeathsig=KILL";
-        }
-        QFile config(config_.path() + "/config");
-        config.open(QIODevice::WriteOnly);
-        config.write("output * bg #000000 solid_color\n");
-        config.close();
-        QFile::setPermissions(config_.path(), QFile::ReadOwner | QFile::ExeOwner |
-                                                  QFile::ReadOther | QFile::ExeOther);
-        QFile::setPermissions(config.fileName(), QFile::ReadOwner | QFile::ReadOther);
-        command << "sway"
-                << "-c" << config.fileName();
-
-        QProcessEnvironment env;
-        env.insert("PATH", qEnvironmentVariable("PATH"));
-        env.insert("XDG_RUNTIME_DIR", runtime_.path());
-        env.insert("WLR_BACKENDS", "headless");
-        env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
-        env.insert("WLR_RENDERER", "pixman");
-        process_.setProcessEnvironment(env);
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        // Sent SIGTERM when the test died, sway was seen to stay on, waiting in its event loop.
-        EndWithThisProcess(process_, SIGKILL);
-        process_.start(command.takeFirst(), command);
-        for (int i = 0; i < 100 && process_.state() != QProcess::NotRunning; ++i) {
-            const QStringList sockets =
-                QDir(runtime_.path()).entryList({"sway-ipc.*.sock"}, QDir::System);
-            if (!sockets.isEmpty()) {
-                socket_ = runtime_.path() + "/" + sockets.first();
-                return;
-            }
-            QThread::msleep(100);
-        }
-        problem_ = "sway did not start headless here";
-    }
-    ~HeadlessSway() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            if (!process_.waitForFinished(3000))
-                process_.kill();
-            process_.waitForFinished(2000);
-        }
-        adopter_.EndAdopted("swaybg");
-    }
-    const QString& Socket() const { return socket_; }
-    const std::string& Problem() const { return problem_; }
-
-private:
-    // sway starts swaybg through a second fork, which leaves it to init: adopted here instead,
-    // it stays below the test.
-    OrphanAdopter adopter_;
-    QTemporaryDir runtime_, config_;
-    QProcess process_;
-    QString socket_;
-    std::string problem_;
-};
 
 // The arguments of a swaybg with an image below this process, read from /proc: the one its
 // own sway started, whatever other sways run on the machine.
