@@ -20,7 +20,8 @@ xfconf-query                            xfconf              XFCE tests
 /usr/lib/*/xfce4/xfconf/xfconfd         xfconf              the bus, for xfconf-query
 sway                                    sway                the headless sway test
 swaymsg                                 sway                the sway backend
-swaybg                                  swaybg              sway
+swaybg                                  swaybg              sway, and the wlroots backend
+grim                                    grim                the swaybg test, to see the outputs
 setpriv                                 util-linux          the sway test, as root
 desktop-file-validate                   desktop-file-utils  install and login entry tests
 appstreamcli                            appstream           the install test

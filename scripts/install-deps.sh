@@ -39,7 +39,7 @@ test=(
     xvfb x11-xkb-utils xdotool x11-xserver-utils # xrandr, for the monitors of the screen
     dbus-daemon dbus-x11 dconf-service dconf-gsettings-backend libglib2.0-bin
     gsettings-desktop-schemas cinnamon-desktop-data mate-desktop-common
-    xfconf libxfconf-0-3 sway swaybg util-linux
+    xfconf libxfconf-0-3 sway swaybg grim util-linux
     desktop-file-utils appstream librsvg2-bin dpkg-dev file binutils # install, package, login entry
 )
 fuzz=(clang libclang-rt-14-dev libfuzzer-14-dev)

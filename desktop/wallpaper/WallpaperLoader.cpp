@@ -2,6 +2,7 @@
 #include "desktop/wallpaper/NullWallpaper.h"
 #include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/ProgramWallpaper.h"
+#include "desktop/wallpaper/SwaybgWallpaper.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "desktop/wallpaper/X11RootWallpaper.h"
 #include "desktop/wallpaper/XfceWallpaper.h"
@@ -25,11 +26,28 @@ std::string BackendOfDesktop(const QString& desktop) {
         const char* desktop;
         const char* backend;
     } table[] = {
-        {"gnome", "gnome"},    {"gnome-classic", "gnome"}, {"gnome-flashback", "gnome"},
-        {"unity", "gnome"},    {"budgie", "gnome"},        {"budgie-desktop", "gnome"},
-        {"pantheon", "gnome"}, {"x-cinnamon", "cinnamon"}, {"cinnamon", "cinnamon"},
-        {"mate", "mate"},      {"xfce", "xfce"},           {"kde", "plasma"},
-        {"lxqt", "lxqt"},      {"lxde", "lxde"},           {"sway", "sway"},
+        {"gnome", "gnome"},
+        {"gnome-classic", "gnome"},
+        {"gnome-flashback", "gnome"},
+        {"unity", "gnome"},
+        {"budgie", "gnome"},
+        {"budgie-desktop", "gnome"},
+        {"pantheon", "gnome"},
+        {"x-cinnamon", "cinnamon"},
+        {"cinnamon", "cinnamon"},
+        {"mate", "mate"},
+        {"xfce", "xfce"},
+        {"kde", "plasma"},
+        {"lxqt", "lxqt"},
+        {"lxde", "lxde"},
+        {"sway", "sway"},
+        // Compositors with the wlr-layer-shell protocol and no wallpaper of their own; some
+        // add "wlroots" to their name (labwc:wlroots).
+        {"labwc", "wlroots"},
+        {"river", "wlroots"},
+        {"wayfire", "wlroots"},
+        {"niri", "wlroots"},
+        {"wlroots", "wlroots"},
     };
     const QString key = desktop.trimmed().toLower();
     for (const auto& row : table)
@@ -67,6 +85,7 @@ const struct {
     {"lxqt", MadeBy<ProgramWallpaper::Lxqt>},
     {"lxde", MadeBy<ProgramWallpaper::Lxde>},
     {"sway", MadeBy<ProgramWallpaper::Sway>},
+    {"wlroots", Made<SwaybgWallpaper>},
     {"none", NoDesktop},
 };
 

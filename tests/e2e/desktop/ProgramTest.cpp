@@ -22,6 +22,11 @@
 
 using namespace tessaly;
 
+// Arguments in the messages of failed expectations as text.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // The last one would run commands in a shell that was handed the path.
@@ -52,22 +57,41 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// What every stand-in does first: record its name and arguments, and the signals it ignores.
+constexpr char kRecording[] =
+    "#!/bin/sh\n"
+    "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" >> \"$STANDIN_RECORD\"\n"
+    "printf '\\n' >> \"$STANDIN_RECORD\"\n"
+    "grep '^SigIgn:' /proc/$$/status >> \"$STANDIN_RECORD.signals\"\n";
+
+// A socket bound at `path`, which nothing answers on; -1 when it cannot be made.
+int BoundSocket(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    ADD_FAILURE() << "cannot make a socket at " << path;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
 // A folder with stand-in programs that record their arguments, one run per line of
 // NUL-separated arguments, and the signals they were started ignoring (the SigIgn line of
-// /proc), and end with $STANDIN_STATUS. The desktops are there for them to reach: a session bus
-// address and a sway socket.
+// /proc), and end with $STANDIN_STATUS. swaybg, started detached, ends at once like one that
+// finds no compositor. The desktops are there for them to reach: a session bus address, a sway
+// socket, a Wayland socket, and a runtime folder of their own.
 class StandIns {
 public:
     StandIns() {
-        for (const char* name : {"pcmanfm-qt", "pcmanfm", "swaymsg"}) {
+        for (const char* name : {"pcmanfm-qt", "pcmanfm", "swaymsg", "swaybg"}) {
             const QString path = dir_.path() + "/" + name;
             QFile script(path);
             script.open(QIODevice::WriteOnly);
-            script.write("#!/bin/sh\n"
-                         "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" >> \"$STANDIN_RECORD\"\n"
-                         "printf '\\n' >> \"$STANDIN_RECORD\"\n"
-                         "grep '^SigIgn:' /proc/$$/status >> \"$STANDIN_RECORD.signals\"\n"
-                         "exit \"${STANDIN_STATUS:-0}\"\n");
+            script.write(kRecording);
+            script.write("exit \"${STANDIN_STATUS:-0}\"\n");
             script.close();
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
@@ -76,19 +100,18 @@ public:
         environment_.Set("STANDIN_STATUS", nullptr);
         environment_.Set("DBUS_SESSION_BUS_ADDRESS",
                          qPrintable("unix:path=" + dir_.path() + "/no-such-bus"));
-        const std::string socket = (dir_.path() + "/sway-ipc.sock").toStdString();
-        swaySocket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        socket.copy(address.sun_path, sizeof address.sun_path - 1);
-        if (swaySocket_ < 0 ||
-            bind(swaySocket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-            ADD_FAILURE() << "cannot make a socket at " << socket;
-        environment_.Set("SWAYSOCK", socket.c_str());
+        const std::string sway = (dir_.path() + "/sway-ipc.sock").toStdString();
+        swaySocket_ = BoundSocket(sway);
+        environment_.Set("SWAYSOCK", sway.c_str());
+        const std::string wayland = (dir_.path() + "/wayland-9").toStdString();
+        waylandSocket_ = BoundSocket(wayland);
+        environment_.Set("WAYLAND_DISPLAY", wayland.c_str());
+        environment_.Set("XDG_RUNTIME_DIR", qPrintable(dir_.path()));
     }
     ~StandIns() {
-        if (swaySocket_ >= 0)
-            close(swaySocket_);
+        for (const int fd : {swaySocket_, waylandSocket_})
+            if (fd >= 0)
+                close(fd);
     }
 
     QString Record() const { return dir_.path() + "/record"; }
@@ -125,7 +148,7 @@ public:
 private:
     QTemporaryDir dir_;
     ScopedEnvironment environment_;
-    int swaySocket_ = -1;
+    int swaySocket_ = -1, waylandSocket_ = -1;
 };
 
 class ProgramTest : public testing::TestWithParam<const char*> {
@@ -195,10 +218,14 @@ TEST(ProgramSignalsTest, TheProgramIsStartedWithSigxfszAtItsDefault) {
     const bool set = ProgramWallpaper::Lxqt()->Set("/tmp/ozri.bmp") &&
                      ProgramWallpaper::Lxde()->Set("/tmp/ozri.bmp") &&
                      ProgramWallpaper::Sway()->Set("/tmp/ozri.bmp");
+    // swaybg is started detached, not through the toolkit; the stand-in ends at once, refused.
+    testing::internal::CaptureStderr();
+    NewWallpaperBackend("wlroots")->Set("/tmp/ozri.bmp");
+    testing::internal::GetCapturedStderr();
     std::signal(SIGXFSZ, old);
     ASSERT_TRUE(set);
     const std::vector<std::uint64_t> ignored = standIns.IgnoredSignals();
-    ASSERT_EQ(ignored.size(), 4u); // two runs of pcmanfm-qt, one each of the others
+    ASSERT_EQ(ignored.size(), 5u); // two runs of pcmanfm-qt, one each of the others
     const std::uint64_t sigxfsz = std::uint64_t{1} << (SIGXFSZ - 1);
     for (const std::uint64_t mask : ignored)
         EXPECT_EQ(mask & sigxfsz, 0u) << std::hex << mask;
@@ -206,7 +233,8 @@ TEST(ProgramSignalsTest, TheProgramIsStartedWithSigxfszAtItsDefault) {
 
 // Where the desktop cannot be reached the program is not started: pcmanfm-qt and pcmanfm
 // without a known session bus (the D-Bus libraries would launch one that outlives the change),
-// swaymsg without sway's socket. The refusal is one line on standard error.
+// swaymsg without sway's socket, swaybg without a Wayland socket or a runtime folder for its pid
+// file. The refusal is one line on standard error.
 TEST(ProgramRefusalTest, AnUnreachableDesktopIsRefusedWithoutStartingItsProgram) {
     StandIns standIns;
     const QString file = standIns.Folder() + "/not-a-socket";
@@ -223,11 +251,14 @@ TEST(ProgramRefusalTest, AnUnreachableDesktopIsRefusedWithoutStartingItsProgram)
          "pcmanfm uses the session bus, and no session bus"},
         {"sway", "SWAYSOCK", "", "SWAYSOCK is not set"},
         {"sway", "SWAYSOCK", file.toStdString(), "SWAYSOCK names no socket"},
+        {"wlroots", "WAYLAND_DISPLAY", "", "WAYLAND_DISPLAY is not set"},
+        {"wlroots", "WAYLAND_DISPLAY", file.toStdString(), "WAYLAND_DISPLAY names no socket"},
+        {"wlroots", "XDG_RUNTIME_DIR", "", "XDG_RUNTIME_DIR is not set"},
     };
     for (const auto& row : rows) {
         ScopedEnvironment environment;
-        environment.Set(row.variable, row.value.empty() ? nullptr : row.value.c_str());
         environment.Set("XDG_RUNTIME_DIR", qPrintable(standIns.Folder())); // no bus socket there
+        environment.Set(row.variable, row.value.empty() ? nullptr : row.value.c_str());
         testing::internal::CaptureStderr();
         EXPECT_FALSE(NewWallpaperBackend(row.backend)->Set("/tmp/ozri.bmp")) << row.reason;
         const std::string messages = testing::internal::GetCapturedStderr();

@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Choice{"LXQt", "x11", false, true, "", "lxqt"},
                     Choice{"LXDE", "x11", false, true, "", "lxde"},
                     Choice{"sway", "wayland", true, false, "", "sway"},
-                    Choice{"gnome", "x11", false, true, "", "gnome"},  // any case
+                    Choice{"labwc:wlroots", "wayland", false, false, "", "wlroots"},
+                    Choice{"river", "wayland", false, false, "", "wlroots"},
+                    Choice{"Wayfire", "wayland", false, false, "", "wlroots"},
+                    Choice{"niri", "wayland", false, false, "", "wlroots"},
+                    Choice{"sway:wlroots", "wayland", true, false, "", "sway"}, // the first wins
+                    Choice{"gnome", "x11", false, true, "", "gnome"},           // any case
                     Choice{" kde ", "x11", false, true, "", "plasma"}, // blanks around an entry
                     Choice{"i3", "x11", false, true, "", "x11"},       // plain window manager
                     Choice{"", "x11", false, true, "", "x11"},
@@ -59,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Choice{"GNOME", "x11", false, true, "xfce", "xfce"}, // the override wins
                     Choice{"GNOME", "x11", false, true, " X11 ", "x11"}, // override in any case
                     Choice{"", "", false, false, "none", "none"},
+                    Choice{"GNOME", "wayland", false, false, "wlroots", "wlroots"},
                     Choice{"GNOME", "x11", false, true, "bogus",
                            "bogus"}), // left for the loader to refuse
     [](const testing::TestParamInfo<Choice>& row) {
@@ -67,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WallpaperLoaderTest, EveryNameButNoneGivesARealBackend) {
     const std::vector<std::string> names = WallpaperBackendNames();
-    EXPECT_EQ(names.size(), 10u);
+    EXPECT_EQ(names.size(), 11u);
     for (const std::string& name : names) {
         const bool null = dynamic_cast<NullWallpaper*>(NewWallpaperBackend(name).get()) != nullptr;
         EXPECT_EQ(null, name == "none") << name;
