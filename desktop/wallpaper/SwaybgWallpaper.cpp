@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -75,6 +76,13 @@ bool SwaybgWallpaper::Set(const std::string& bmpPath) {
     if (old != started.pid)
         StopOurSwaybg(old, bmpPath);
     return true;
+}
+
+void SwaybgWallpaper::StopEarlier(const std::string& bmpPath) {
+    std::string failure;
+    const std::string pidPath = PidFilePath(failure);
+    if (!pidPath.empty() && StopOurSwaybg(PidFile(pidPath).Read(), bmpPath))
+        std::remove(pidPath.c_str());
 }
 
 } // namespace tessaly

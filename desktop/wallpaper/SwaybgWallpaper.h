@@ -14,6 +14,10 @@ namespace tessaly {
 class SwaybgWallpaper : public WallpaperBackend {
 public:
     bool Set(const std::string& bmpPath) override;
+
+    // Stops the swaybg that an earlier change started for the bitmap, if it still runs, when
+    // another program shows the wallpaper now.
+    static void StopEarlier(const std::string& bmpPath);
 };
 
 } // namespace tessaly

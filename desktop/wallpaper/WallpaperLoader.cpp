@@ -1,4 +1,5 @@
 #include "desktop/wallpaper/GSettingsWallpaper.h"
+#include "desktop/wallpaper/HyprpaperWallpaper.h"
 #include "desktop/wallpaper/NullWallpaper.h"
 #include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/ProgramWallpaper.h"
@@ -41,6 +42,7 @@ std::string BackendOfDesktop(const QString& desktop) {
         {"lxqt", "lxqt"},
         {"lxde", "lxde"},
         {"sway", "sway"},
+        {"hyprland", "hyprland"},
         // Compositors with the wlr-layer-shell protocol and no wallpaper of their own; some
         // add "wlroots" to their name (labwc:wlroots).
         {"labwc", "wlroots"},
@@ -85,6 +87,7 @@ const struct {
     {"lxqt", MadeBy<ProgramWallpaper::Lxqt>},
     {"lxde", MadeBy<ProgramWallpaper::Lxde>},
     {"sway", MadeBy<ProgramWallpaper::Sway>},
+    {"hyprland", Made<HyprpaperWallpaper>},
     {"wlroots", Made<SwaybgWallpaper>},
     {"none", NoDesktop},
 };

@@ -1,3 +1,4 @@
+#include "desktop/wallpaper/HyprpaperWallpaper.h"
 #include "desktop/wallpaper/ProgramWallpaper.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "tests/e2e/desktop/HeadlessSway.h"
@@ -6,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sys/socket.h>
@@ -64,6 +67,14 @@ constexpr char kRecording[] =
     "printf '\\n' >> \"$STANDIN_RECORD\"\n"
     "grep '^SigIgn:' /proc/$$/status >> \"$STANDIN_RECORD.signals\"\n";
 
+// hyprctl answers as hyprpaper does, "ok", except to the request $HYPRCTL_FAILS, where it
+// answers $HYPRCTL_ANSWER and ends with $HYPRCTL_STATUS.
+constexpr char kHyprctlAnswer[] = "if [ \"$2\" = \"${HYPRCTL_FAILS-}\" ]; then\n"
+                                  "    echo \"$HYPRCTL_ANSWER\"\n"
+                                  "    exit \"${HYPRCTL_STATUS:-0}\"\n"
+                                  "fi\n"
+                                  "echo ok\n";
+
 // A socket bound at `path`, which nothing answers on; -1 when it cannot be made.
 int BoundSocket(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -80,17 +91,20 @@ int BoundSocket(const std::string& path) {
 
 // A folder with stand-in programs that record their arguments, one run per line of
 // NUL-separated arguments, and the signals they were started ignoring (the SigIgn line of
-// /proc), and end with $STANDIN_STATUS. swaybg, started detached, ends at once like one that
-// finds no compositor. The desktops are there for them to reach: a session bus address, a sway
-// socket, a Wayland socket, and a runtime folder of their own.
+// /proc), and end with $STANDIN_STATUS; hyprctl answers as above. swaybg, started detached,
+// ends at once like one that finds no compositor. The desktops are there for them to reach: a
+// session bus address, a sway socket, a Wayland socket, a Hyprland instance, and a runtime
+// folder of their own.
 class StandIns {
 public:
     StandIns() {
-        for (const char* name : {"pcmanfm-qt", "pcmanfm", "swaymsg", "swaybg"}) {
+        for (const char* name : {"pcmanfm-qt", "pcmanfm", "swaymsg", "hyprctl", "swaybg"}) {
             const QString path = dir_.path() + "/" + name;
             QFile script(path);
             script.open(QIODevice::WriteOnly);
             script.write(kRecording);
+            if (QLatin1String(name) == "hyprctl")
+                script.write(kHyprctlAnswer);
             script.write("exit \"${STANDIN_STATUS:-0}\"\n");
             script.close();
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -98,6 +112,7 @@ public:
         environment_.Set("PATH", qPrintable(dir_.path() + ":" + qEnvironmentVariable("PATH")));
         environment_.Set("STANDIN_RECORD", qPrintable(Record()));
         environment_.Set("STANDIN_STATUS", nullptr);
+        environment_.Set("HYPRCTL_FAILS", nullptr);
         environment_.Set("DBUS_SESSION_BUS_ADDRESS",
                          qPrintable("unix:path=" + dir_.path() + "/no-such-bus"));
         const std::string sway = (dir_.path() + "/sway-ipc.sock").toStdString();
@@ -107,6 +122,7 @@ public:
         waylandSocket_ = BoundSocket(wayland);
         environment_.Set("WAYLAND_DISPLAY", wayland.c_str());
         environment_.Set("XDG_RUNTIME_DIR", qPrintable(dir_.path()));
+        environment_.Set("HYPRLAND_INSTANCE_SIGNATURE", "0123abcd_1700000000_42");
     }
     ~StandIns() {
         for (const int fd : {swaySocket_, waylandSocket_})
@@ -189,6 +205,126 @@ INSTANTIATE_TEST_SUITE_P(Paths, ProgramTest, testing::ValuesIn(kFolders),
                              return "path" + std::to_string(row.index);
                          });
 
+// The bitmaps in a folder of the test's own, each written and renamed over ozri.bmp as the
+// program writes it.
+class HyprpaperTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        folder_ = root_.path() + "/" + GetParam();
+        ASSERT_TRUE(QDir().mkpath(folder_));
+    }
+    QString Bitmap() const { return folder_ + "/ozri.bmp"; }
+    void WriteBitmap(const QByteArray& content) const {
+        QFile file(Bitmap() + ".new");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ASSERT_EQ(std::rename(qPrintable(file.fileName()), qPrintable(Bitmap())), 0);
+    }
+    // The files beside the bitmap named like those handed to hyprpaper, but the test's own.
+    QStringList Handed() const {
+        QStringList names = QDir(folder_).entryList({"hyprpaper-*.bmp"}, QDir::Files);
+        names.removeOne(kMine);
+        return names;
+    }
+    static constexpr const char* kMine = "hyprpaper-mine.bmp"; // not a name the program gives
+    static QByteArray Content(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    StandIns standIns_;
+    QTemporaryDir root_;
+    QString folder_;
+};
+
+// ozri.bmp is replaced under the same name at every change, and hyprpaper keeps a picture by
+// its path: each change hands it the bitmap under a new name, shows that on every monitor, and
+// only then unloads and removes the one before.
+TEST_P(HyprpaperTest, EachChangeIsLoadedUnderANewNameAndTheLastOneLetGo) {
+    QFile mine(folder_ + "/" + kMine);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    WriteBitmap("first picture");
+    ASSERT_TRUE(NewWallpaperBackend("hyprland")->Set(Bitmap().toStdString()));
+    ASSERT_EQ(Handed().size(), 1);
+    const QString first = folder_ + "/" + Handed()[0];
+    EXPECT_TRUE(HyprpaperWallpaper::IsHandedName(Handed()[0]));
+    EXPECT_EQ(Content(first), "first picture");
+
+    WriteBitmap("second picture");
+    ASSERT_TRUE(NewWallpaperBackend("hyprland")->Set(Bitmap().toStdString()));
+    ASSERT_EQ(Handed().size(), 1) << Handed().join(' ').toStdString();
+    const QString second = folder_ + "/" + Handed()[0];
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Content(second), "second picture");
+    EXPECT_TRUE(mine.exists());
+    const std::vector<QStringList> expected = {
+        {"hyprctl", "hyprpaper", "preload", first},
+        {"hyprctl", "hyprpaper", "wallpaper", "," + first},
+        {"hyprctl", "hyprpaper", "preload", second},
+        {"hyprctl", "hyprpaper", "wallpaper", "," + second},
+        {"hyprctl", "hyprpaper", "unload", first},
+    };
+    EXPECT_EQ(standIns_.Runs(), expected);
+}
+
+// hyprpaper's requests put a comma between monitor and path and expand a leading "~"; a "%1"
+// must not be taken for a placeholder on the way.
+INSTANTIATE_TEST_SUITE_P(Paths, HyprpaperTest,
+                         testing::ValuesIn(WallpaperFolders("~ ,DP-1, %1 %2 $HOME")),
+                         [](const testing::TestParamInfo<const char*>& row) {
+                             return "path" + std::to_string(row.index);
+                         });
+
+// Where hyprpaper does not answer "ok" (not running: hyprctl cannot connect, with or without
+// a status; or a request refused), what it was given is let go and swaybg is started instead:
+// the stand-in swaybg ends at once, which is refused, and the pid file is left as it was.
+TEST(HyprpaperFallbackTest, WithoutHyprpaperTheBitmapGoesToSwaybg) {
+    const struct {
+        const char* fails;
+        const char* answer;
+        const char* status;
+        int hyprctlRuns;
+    } rows[] = {
+        {"preload", "Couldn't connect to /run/user/0/hypr/0123abcd/.hyprpaper.sock. (3)", "1", 1},
+        {"preload", "Couldn't connect to /run/user/0/hypr/0123abcd/.hyprpaper.sock. (3)", "0", 1},
+        {"preload", "error: Unknown hyprpaper request", "0", 1},
+        {"wallpaper", "wallpaper failed (not preloaded)", "0", 3},
+    };
+    for (const auto& row : rows) {
+        StandIns standIns;
+        standIns.Environment().Set("HYPRCTL_FAILS", row.fails);
+        standIns.Environment().Set("HYPRCTL_ANSWER", row.answer);
+        standIns.Environment().Set("HYPRCTL_STATUS", row.status);
+        QDir().mkpath(standIns.Folder() + "/tessaly");
+        QFile pidFile(standIns.Folder() + "/tessaly/swaybg.pid");
+        ASSERT_TRUE(pidFile.open(QIODevice::WriteOnly));
+        pidFile.write("4194000\n");
+        pidFile.close();
+        const QString bitmap = standIns.Folder() + "/ozri.bmp";
+        QFile(bitmap).open(QIODevice::WriteOnly);
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(NewWallpaperBackend("hyprland")->Set(bitmap.toStdString())) << row.answer;
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find("swaybg ended as soon as it started"), std::string::npos)
+            << messages;
+        const std::vector<QStringList> runs = standIns.Runs();
+        ASSERT_EQ(runs.size(), row.hyprctlRuns + 1u) << row.answer;
+        const QString handed = runs[0].value(3);
+        EXPECT_TRUE(HyprpaperWallpaper::IsHandedName(QFileInfo(handed).fileName()));
+        if (row.hyprctlRuns == 3) {
+            EXPECT_EQ(runs[2], QStringList({"hyprctl", "hyprpaper", "unload", handed}));
+        }
+        EXPECT_EQ(runs.back(), QStringList({"swaybg", "-o", "*", "-i", bitmap, "-m", "stretch"}));
+        EXPECT_FALSE(QFile::exists(handed)) << row.answer;
+        EXPECT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pidFile.readAll(), "4194000\n");
+        pidFile.close();
+    }
+}
+
 TEST(ProgramRefusalTest, AFailingOrMissingProgramIsAFailure) {
     StandIns standIns;
     setenv("STANDIN_STATUS", "1", 1);
@@ -234,7 +370,7 @@ TEST(ProgramSignalsTest, TheProgramIsStartedWithSigxfszAtItsDefault) {
 // Where the desktop cannot be reached the program is not started: pcmanfm-qt and pcmanfm
 // without a known session bus (the D-Bus libraries would launch one that outlives the change),
 // swaymsg without sway's socket, swaybg without a Wayland socket or a runtime folder for its pid
-// file. The refusal is one line on standard error.
+// file, hyprctl without a Hyprland instance. The refusal is one line on standard error.
 TEST(ProgramRefusalTest, AnUnreachableDesktopIsRefusedWithoutStartingItsProgram) {
     StandIns standIns;
     const QString file = standIns.Folder() + "/not-a-socket";
@@ -254,6 +390,8 @@ TEST(ProgramRefusalTest, AnUnreachableDesktopIsRefusedWithoutStartingItsProgram)
         {"wlroots", "WAYLAND_DISPLAY", "", "WAYLAND_DISPLAY is not set"},
         {"wlroots", "WAYLAND_DISPLAY", file.toStdString(), "WAYLAND_DISPLAY names no socket"},
         {"wlroots", "XDG_RUNTIME_DIR", "", "XDG_RUNTIME_DIR is not set"},
+        {"hyprland", "HYPRLAND_INSTANCE_SIGNATURE", "",
+         "hyprctl reaches Hyprland through HYPRLAND_INSTANCE_SIGNATURE, and it is not set"},
     };
     for (const auto& row : rows) {
         ScopedEnvironment environment;

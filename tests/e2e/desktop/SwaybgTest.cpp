@@ -1,7 +1,8 @@
 // The wlroots backend on a real headless sway with two outputs of other shapes than the bitmap,
 // set by a program that ends right after, as the change at login does: swaybg shows the bitmap
 // stretched on every output, runs on detached from that program, and is replaced at the next
-// change; a process that has only the number an earlier swaybg had is never signalled.
+// change; a process that has only the number an earlier swaybg had is never signalled. Hyprland
+// without hyprpaper comes to the same swaybg.
 
 #include "tests/e2e/desktop/HeadlessSway.h"
 #include "tests/e2e/desktop/TestBitmap.h"
@@ -251,6 +252,41 @@ TEST_F(SwaybgTest, ASwaybgThatEndsAtOnceLeavesTheOneBefore) {
     EXPECT_EQ(std::count(said_.begin(), said_.end(), '\n'), 1) << said_;
     EXPECT_EQ(RecordedPid(), shown);
     EXPECT_EQ(WaitForStretched(kFirst), "");
+}
+
+// A Hyprland session whose hyprctl, a stand-in, runs `script` for every request.
+QProcessEnvironment HyprlandSession(QProcessEnvironment env, const QTemporaryDir& bin,
+                                    const QByteArray& script) {
+    QFile hyprctl(bin.path() + "/hyprctl");
+    hyprctl.open(QIODevice::WriteOnly);
+    hyprctl.write("#!/bin/sh\n" + script);
+    hyprctl.close();
+    hyprctl.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    env.insert("PATH", bin.path() + ":" + env.value("PATH"));
+    env.insert("HYPRLAND_INSTANCE_SIGNATURE", "0123abcd_1700000000_42");
+    return env;
+}
+
+// Hyprland without hyprpaper: hyprctl cannot reach hyprpaper, and swaybg shows the bitmap
+// instead; nothing handed to hyprpaper is left in the data folder. Once hyprpaper answers
+// again, it shows the next bitmap and that swaybg, which would cover it, is stopped.
+TEST_F(SwaybgTest, OnHyprlandSwaybgStandsInForHyprpaperUntilItRunsAgain) {
+    QTemporaryDir bin;
+    const QProcessEnvironment withoutHyprpaper = HyprlandSession(
+        Session(), bin,
+        "echo \"Couldn't connect to $XDG_RUNTIME_DIR/hypr/x/.hyprpaper.sock. (3)\"\nexit 1\n");
+    ASSERT_EQ(SetWallpaper("hyprland", withoutHyprpaper), 0) << said_;
+    const pid_t swaybg = RecordedPid();
+    EXPECT_EQ(Arguments(swaybg),
+              QStringList({"swaybg", "-o", "*", "-i", Bitmap(), "-m", "stretch"}));
+    EXPECT_EQ(WaitForStretched(kFirst), "");
+    EXPECT_EQ(QDir(data_.path()).entryList({"hyprpaper-*"}), QStringList());
+
+    const QProcessEnvironment withHyprpaper = HyprlandSession(Session(), bin, "echo ok\n");
+    ASSERT_EQ(SetWallpaper("hyprland", withHyprpaper), 0) << said_;
+    EXPECT_EQ(QDir(data_.path()).entryList({"hyprpaper-*"}).size(), 1);
+    EXPECT_TRUE(Collected(swaybg)) << "the swaybg still runs";
+    EXPECT_FALSE(QFile::exists(PidFilePath()));
 }
 
 // The pid file names a process that is not the swaybg of an earlier change: each is left

@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Choice{"LXQt", "x11", false, true, "", "lxqt"},
                     Choice{"LXDE", "x11", false, true, "", "lxde"},
                     Choice{"sway", "wayland", true, false, "", "sway"},
+                    Choice{"Hyprland", "wayland", false, false, "", "hyprland"},
                     Choice{"labwc:wlroots", "wayland", false, false, "", "wlroots"},
                     Choice{"river", "wayland", false, false, "", "wlroots"},
                     Choice{"Wayfire", "wayland", false, false, "", "wlroots"},
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Choice{"GNOME", "x11", false, true, "xfce", "xfce"}, // the override wins
                     Choice{"GNOME", "x11", false, true, " X11 ", "x11"}, // override in any case
                     Choice{"", "", false, false, "none", "none"},
+                    Choice{"KDE", "wayland", false, false, "Hyprland", "hyprland"},
                     Choice{"GNOME", "wayland", false, false, "wlroots", "wlroots"},
                     Choice{"GNOME", "x11", false, true, "bogus",
                            "bogus"}), // left for the loader to refuse
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WallpaperLoaderTest, EveryNameButNoneGivesARealBackend) {
     const std::vector<std::string> names = WallpaperBackendNames();
-    EXPECT_EQ(names.size(), 11u);
+    EXPECT_EQ(names.size(), 12u);
     for (const std::string& name : names) {
         const bool null = dynamic_cast<NullWallpaper*>(NewWallpaperBackend(name).get()) != nullptr;
         EXPECT_EQ(null, name == "none") << name;
