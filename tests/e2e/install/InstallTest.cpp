@@ -166,8 +166,8 @@ TEST_F(InstallTest, ScalableIconDrawsTheSameAsThePictures) {
     EXPECT_EQ(png.pixel(60, 100), qRgb(255, 0, 0)); // the stem of the T
 }
 
-// The Debian package holds the same tree under /usr, and depends on the package of every
-// library that the program links.
+// The Debian package holds the same tree under /usr, depends on the package of every library
+// that the program links, and suggests swaybg.
 TEST(PackageTest, DebianPackageHoldsTheTreeAndDependsOnItsLibraries) {
     QTemporaryDir output;
     const ProgramRun cpack =
@@ -210,6 +210,11 @@ TEST(PackageTest, DebianPackageHoldsTheTreeAndDependsOnItsLibraries) {
                               << " is not in " << depends.output.toStdString();
     }
     EXPECT_GT(libraries, 5);
+
+    // swaybg only for the compositors that need it: suggested, never a dependency.
+    const ProgramRun suggests = RunProgram("dpkg-deb", {"-f", deb, "Suggests"});
+    EXPECT_EQ(suggests.output.trimmed(), "swaybg");
+    EXPECT_FALSE(dependencies.count("swaybg"));
 }
 
 } // namespace
