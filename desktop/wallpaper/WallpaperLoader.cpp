@@ -5,6 +5,8 @@
 #include "desktop/wallpaper/ProgramWallpaper.h"
 #include "desktop/wallpaper/SwaybgWallpaper.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
+#include "desktop/wallpaper/WaylandDisplay.h"
+#include "desktop/wallpaper/WaylandGlobals.h"
 #include "desktop/wallpaper/X11RootWallpaper.h"
 #include "desktop/wallpaper/XfceWallpaper.h"
 
@@ -101,6 +103,10 @@ SessionInfo SessionFromEnvironment() {
     session.sessionType = Env("XDG_SESSION_TYPE");
     session.hasSwaySocket = !Env("SWAYSOCK").empty();
     session.hasX11Display = !Env("DISPLAY").empty();
+    session.offersLayerShell = [] {
+        const std::string socket = WaylandSocketPath();
+        return !socket.empty() && CompositorOffers(socket, "zwlr_layer_shell_v1", 1000);
+    };
     return session;
 }
 
@@ -115,8 +121,11 @@ std::string ChooseWallpaperBackend(const SessionInfo& session) {
             return backend;
     }
     const QString type = QString::fromStdString(session.sessionType).trimmed().toLower();
-    if (type == "wayland")
-        return session.hasSwaySocket ? "sway" : "none";
+    if (type == "wayland") {
+        if (session.hasSwaySocket)
+            return "sway";
+        return session.offersLayerShell && session.offersLayerShell() ? "wlroots" : "none";
+    }
     if (session.hasX11Display)
         return "x11";
     return "none";

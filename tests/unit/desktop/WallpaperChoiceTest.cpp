@@ -16,6 +16,7 @@ struct Choice {
     bool display;
     const char* override_;
     const char* expected;
+    bool layerShell = false; // what the compositor answers, if it is asked
 };
 
 class WallpaperChoiceTest : public testing::TestWithParam<Choice> {};
@@ -28,6 +29,7 @@ TEST_P(WallpaperChoiceTest, PicksTheBackendOfTheSession) {
     session.hasSwaySocket = row.swaySocket;
     session.hasX11Display = row.display;
     session.overrideName = row.override_;
+    session.offersLayerShell = [&row] { return row.layerShell; };
     EXPECT_EQ(ChooseWallpaperBackend(session), row.expected)
         << "XDG_CURRENT_DESKTOP=" << row.desktop << " XDG_SESSION_TYPE=" << row.sessionType
         << " override=" << row.override_;
@@ -61,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Choice{"", "", false, true, "", "x11"},         // a display, nothing more known
                     Choice{"", "wayland", true, false, "", "sway"}, // sway found by its socket
                     Choice{"", "wayland", false, true, "", "none"}, // unknown compositor: no root
-                    Choice{"i3", "tty", false, false, "", "none"},  // no display at all
+                    Choice{"", "wayland", false, false, "", "wlroots", true}, // with layer shell
+                    Choice{"COSMIC", "wayland", false, true, "", "wlroots", true},
+                    Choice{"", "wayland", true, false, "", "sway", true}, // sway's own bg first
+                    Choice{"GNOME", "wayland", false, false, "", "gnome", true},
+                    Choice{"", "x11", false, true, "", "x11", true},     // not asked on X11
+                    Choice{"i3", "tty", false, false, "", "none"},       // no display at all
                     Choice{"GNOME", "x11", false, true, "xfce", "xfce"}, // the override wins
                     Choice{"GNOME", "x11", false, true, " X11 ", "x11"}, // override in any case
                     Choice{"", "", false, false, "none", "none"},
