@@ -57,5 +57,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TESSALY_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
+# swaybg shows the wallpaper on the compositors without a setting of their own (labwc, river,
+# Wayfire, niri, Hyprland without hyprpaper); the other desktops do not need it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS swaybg)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

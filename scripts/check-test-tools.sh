@@ -21,7 +21,8 @@ xfconf-query                            xfconf              XFCE tests
 /usr/lib/*/xfce4/xfconf/xfconfd         xfconf              the bus, for xfconf-query
 sway                                    sway                the headless sway test
 swaymsg                                 sway                the sway backend
-swaybg                                  swaybg              sway
+swaybg                                  swaybg              sway, and the wlroots backend
+grim                                    grim                the swaybg test, to see the outputs
 setpriv                                 util-linux          the sway test, as root
 grim                                    grim                the Wayland tests' screenshots
 /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so  qt6-wayland  the Wayland tests

@@ -1,13 +1,12 @@
 #include "desktop/wallpaper/ProgramWallpaper.h"
 
 #include "desktop/wallpaper/FileUri.h"
+#include "desktop/wallpaper/ProgramRun.h"
 #include "desktop/wallpaper/SessionBus.h"
 
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include <QFile>
-#include <QProcess>
 
-#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -39,13 +38,6 @@ std::string NoSwaySocket() {
     if (stat(socket, &status) != 0 || !S_ISSOCK(status.st_mode))
         return std::string("SWAYSOCK names no socket: ") + socket;
     return {};
-}
-
-// Run in the child between fork and exec. The program ignores SIGXFSZ, so that a write past
-// the file size limit fails instead of killing it; an ignored signal stays ignored across exec,
-// and the desktop's program must not inherit that.
-void RestoreSignals() {
-    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 } // namespace
@@ -121,24 +113,9 @@ bool ProgramWallpaper::Set(const std::string& bmpPath) {
         return Fail(name_, bmpPath, program_ + " cannot take this path");
     if (const std::string reason = unreachable_(); !reason.empty())
         return Fail(name_, bmpPath, QString::fromStdString(reason));
-    for (const QStringList& arguments : runs) {
-        QProcess process;
-        process.setChildProcessModifier(RestoreSignals);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program_, arguments);
-        if (!process.waitForStarted(10000))
-            return Fail(name_, bmpPath, program_ + " cannot be started: " + process.errorString());
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished(1000);
-            return Fail(name_, bmpPath, program_ + " did not finish");
-        }
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            return Fail(
-                name_, bmpPath,
-                QStringLiteral("%1 ended with status %2").arg(program_).arg(process.exitCode()));
-    }
+    for (const QStringList& arguments : runs)
+        if (const ProgramRun run = RunProgram(program_, arguments, false); !run.failure.isEmpty())
+            return Fail(name_, bmpPath, run.failure);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +45,17 @@ struct SessionInfo {
     std::string sessionType;    // XDG_SESSION_TYPE
     bool hasSwaySocket = false; // SWAYSOCK set and not empty
     bool hasX11Display = false; // DISPLAY set and not empty
+    // Whether the Wayland compositor offers the wlr-layer-shell protocol; asked only where the
+    // choice depends on it, since that takes a round trip to the compositor.
+    std::function<bool()> offersLayerShell;
 };
 
 SessionInfo SessionFromEnvironment();
 
 // The name of the backend for the session: the override when it names a backend, else the
-// first desktop of XDG_CURRENT_DESKTOP that has one, else sway on a sway socket, else the X11
-// root window when there is a display, else "none".
+// first desktop of XDG_CURRENT_DESKTOP that has one, else on Wayland sway on a sway socket and
+// swaybg ("wlroots") for another compositor with wlr-layer-shell, else the X11 root window when
+// there is a display, else "none".
 std::string ChooseWallpaperBackend(const SessionInfo& session);
 
 // The backend of that name ("x11", "gnome", ..., the short lower-case names the override

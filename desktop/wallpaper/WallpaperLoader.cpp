@@ -1,8 +1,12 @@
 #include "desktop/wallpaper/GSettingsWallpaper.h"
+#include "desktop/wallpaper/HyprpaperWallpaper.h"
 #include "desktop/wallpaper/NullWallpaper.h"
 #include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/ProgramWallpaper.h"
+#include "desktop/wallpaper/SwaybgWallpaper.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
+#include "desktop/wallpaper/WaylandDisplay.h"
+#include "desktop/wallpaper/WaylandGlobals.h"
 #include "desktop/wallpaper/X11RootWallpaper.h"
 #include "desktop/wallpaper/XfceWallpaper.h"
 
@@ -25,11 +29,29 @@ std::string BackendOfDesktop(const QString& desktop) {
         const char* desktop;
         const char* backend;
     } table[] = {
-        {"gnome", "gnome"},    {"gnome-classic", "gnome"}, {"gnome-flashback", "gnome"},
-        {"unity", "gnome"},    {"budgie", "gnome"},        {"budgie-desktop", "gnome"},
-        {"pantheon", "gnome"}, {"x-cinnamon", "cinnamon"}, {"cinnamon", "cinnamon"},
-        {"mate", "mate"},      {"xfce", "xfce"},           {"kde", "plasma"},
-        {"lxqt", "lxqt"},      {"lxde", "lxde"},           {"sway", "sway"},
+        {"gnome", "gnome"},
+        {"gnome-classic", "gnome"},
+        {"gnome-flashback", "gnome"},
+        {"unity", "gnome"},
+        {"budgie", "gnome"},
+        {"budgie-desktop", "gnome"},
+        {"pantheon", "gnome"},
+        {"x-cinnamon", "cinnamon"},
+        {"cinnamon", "cinnamon"},
+        {"mate", "mate"},
+        {"xfce", "xfce"},
+        {"kde", "plasma"},
+        {"lxqt", "lxqt"},
+        {"lxde", "lxde"},
+        {"sway", "sway"},
+        {"hyprland", "hyprland"},
+        // Compositors with the wlr-layer-shell protocol and no wallpaper of their own; some
+        // add "wlroots" to their name (labwc:wlroots).
+        {"labwc", "wlroots"},
+        {"river", "wlroots"},
+        {"wayfire", "wlroots"},
+        {"niri", "wlroots"},
+        {"wlroots", "wlroots"},
     };
     const QString key = desktop.trimmed().toLower();
     for (const auto& row : table)
@@ -67,6 +89,8 @@ const struct {
     {"lxqt", MadeBy<ProgramWallpaper::Lxqt>},
     {"lxde", MadeBy<ProgramWallpaper::Lxde>},
     {"sway", MadeBy<ProgramWallpaper::Sway>},
+    {"hyprland", Made<HyprpaperWallpaper>},
+    {"wlroots", Made<SwaybgWallpaper>},
     {"none", NoDesktop},
 };
 
@@ -79,6 +103,10 @@ SessionInfo SessionFromEnvironment() {
     session.sessionType = Env("XDG_SESSION_TYPE");
     session.hasSwaySocket = !Env("SWAYSOCK").empty();
     session.hasX11Display = !Env("DISPLAY").empty();
+    session.offersLayerShell = [] {
+        const std::string socket = WaylandSocketPath();
+        return !socket.empty() && CompositorOffers(socket, "zwlr_layer_shell_v1", 1000);
+    };
     return session;
 }
 
@@ -93,8 +121,11 @@ std::string ChooseWallpaperBackend(const SessionInfo& session) {
             return backend;
     }
     const QString type = QString::fromStdString(session.sessionType).trimmed().toLower();
-    if (type == "wayland")
-        return session.hasSwaySocket ? "sway" : "none";
+    if (type == "wayland") {
+        if (session.hasSwaySocket)
+            return "sway";
+        return session.offersLayerShell && session.offersLayerShell() ? "wlroots" : "none";
+    }
     if (session.hasX11Display)
         return "x11";
     return "none";

@@ -166,8 +166,9 @@ TEST_F(InstallTest, ScalableIconDrawsTheSameAsThePictures) {
     EXPECT_EQ(png.pixel(60, 100), qRgb(255, 0, 0)); // the stem of the T
 }
 
-// The Debian package holds the same tree under /usr, and depends on the package of every
-// library that the program links and on Qt's Wayland platform plugin, which Qt loads by itself.
+// The Debian package holds the same tree under /usr, depends on the package of every library
+// that the program links and on Qt's Wayland platform plugin, which Qt loads by itself, and
+// suggests swaybg.
 TEST(PackageTest, DebianPackageHoldsTheTreeAndDependsOnItsLibraries) {
     QTemporaryDir output;
     const ProgramRun cpack =
@@ -211,6 +212,11 @@ TEST(PackageTest, DebianPackageHoldsTheTreeAndDependsOnItsLibraries) {
                               << " is not in " << depends.output.toStdString();
     }
     EXPECT_GT(libraries, 5);
+
+    // swaybg only for the compositors that need it: suggested, never a dependency.
+    const ProgramRun suggests = RunProgram("dpkg-deb", {"-f", deb, "Suggests"});
+    EXPECT_EQ(suggests.output.trimmed(), "swaybg");
+    EXPECT_FALSE(dependencies.count("swaybg"));
 }
 
 } // namespace
