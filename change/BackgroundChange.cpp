@@ -3,6 +3,7 @@
 #include "change/ChangeRules.h"
 #include "desktop/Desktop.h"
 #include "desktop/PhaseTiming.h"
+#include "settings/BatchedWrites.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSchema.h"
 
@@ -16,24 +17,33 @@ bool BackgroundChange::Run(const std::string& noImagesText) {
     TIniFile settings(settingsPath_);
     if (!AutomaticChangeOn(settings) || !DayRuleAllowsChange(settings, DateText(desktop_.Today())))
         return true;
+    BatchedWrites writes(settings);
+    try {
+        return Changes(settings, writes, noImagesText);
+    } catch (...) {
+        writes.WriteAfterFailure();
+        throw;
+    }
+}
 
-    while (list_.Count() > 0 && ChangeWallpaper(settings)) {
+// The pictures tried until one is the wallpaper, and the date stamp; or the list found empty.
+bool BackgroundChange::Changes(TIniFile& settings, BatchedWrites& writes,
+                               const std::string& noImagesText) {
+    WallpaperSelection selection(list_, settings, writes, hooks_);
+    while (list_.Count() > 0 && selection.ChangeWallpaper()) {
     }
 
     if (list_.Count() == 0) {
+        writes.Write();
         hooks_.showInformation(noImagesText);
         return false;
     }
+    MarkPhase("wallpaper changed");
     // Today's date anew: the stamp is the date at the moment of writing.
-    MarkPhase("wallpaper changed and list written");
-    WriteDateStamp(settings, DateText(desktop_.Today()));
-    MarkPhase("date written");
+    WriteDateStamp(writes, DateText(desktop_.Today()));
+    writes.Write();
+    MarkPhase("settings written");
     return true;
-}
-
-bool BackgroundChange::ChangeWallpaper(TIniFile& settings) {
-    WallpaperSelection selection(list_, settings, hooks_);
-    return selection.ChangeWallpaper();
 }
 
 } // namespace tessaly

@@ -41,13 +41,14 @@ public:
     // The whole run. true: the program's work is done (nothing needed to change, or a picture
     // became the wallpaper and the date was stamped). false: the list is empty; the user has
     // been told `noImagesText` and the window must open. Other failures pass out unchanged.
+    // The entries dropped, the picture and the date go into the settings file in one
+    // replacement at the end (and before a message box), with the bytes that writing them one
+    // by one would give; a run that fails on the way writes what it had gathered.
     bool Run(const std::string& noImagesText);
 
-    // One step of the run: applies the next usable picture of the list through `settings`;
-    // true when an unusable entry was removed and the run should try again.
-    bool ChangeWallpaper(TIniFile& settings);
-
 private:
+    bool Changes(TIniFile& settings, BatchedWrites& writes, const std::string& noImagesText);
+
     std::string settingsPath_;
     WallpaperList& list_;
     Desktop& desktop_;

@@ -1,15 +1,16 @@
 #include "change/WallpaperSelection.h"
 
 #include "errors/Exception.h"
+#include "settings/BatchedWrites.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSchema.h"
 #include "texts/Texts.h"
 
 namespace tessaly {
 
-WallpaperSelection::WallpaperSelection(WallpaperList& list, TIniFile& settings,
-                                       const ChangeHooks& hooks)
-    : list_(list), settings_(settings), hooks_(hooks) {}
+WallpaperSelection::WallpaperSelection(WallpaperList& list, const TIniFile& settings,
+                                       BatchedWrites& writes, const ChangeHooks& hooks)
+    : list_(list), settings_(settings), writes_(writes), hooks_(hooks) {}
 
 int WallpaperSelection::SequentialPick(const WallpaperList& list, const std::string& lastUsed) {
     const int count = list.Count();
@@ -53,7 +54,7 @@ int WallpaperSelection::Pick(const std::string& lastUsed) {
 void WallpaperSelection::Remove(int index) {
     const std::string path = list_.At(index);
     list_.Delete(index);
-    settings_.DeleteListEntry(path);
+    writes_.DeleteListEntry(path);
 }
 
 bool WallpaperSelection::ChangeWallpaper() {
@@ -71,11 +72,12 @@ bool WallpaperSelection::ChangeWallpaper() {
         Remove(n);
         return true;
     } catch (const EFOpenError&) {
+        writes_.Write();
         hooks_.showError(texts::FileUnavailable(path));
         Remove(n);
         return true;
     }
-    WriteLastPicture(settings_, path);
+    WriteLastPicture(writes_, path);
     return false;
 }
 

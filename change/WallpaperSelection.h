@@ -11,6 +11,8 @@ class TIniFile;
 
 namespace tessaly {
 
+class BatchedWrites;
+
 // The wallpaper list as the selection sees it: the items of the main window's list box.
 class WallpaperList {
 public:
@@ -22,14 +24,18 @@ public:
 
 class WallpaperSelection {
 public:
-    // The selection applies pictures, shows errors and reads the clock through `hooks`, which
-    // must outlive it.
-    WallpaperSelection(WallpaperList& list, TIniFile& settings, const ChangeHooks& hooks);
+    // The selection reads the options and the last picture from `settings` and gathers what it
+    // writes there in `writes`, which the run writes; it applies pictures, shows errors and
+    // reads the clock through `hooks`. All three must outlive it.
+    WallpaperSelection(WallpaperList& list, const TIniFile& settings, BatchedWrites& writes,
+                       const ChangeHooks& hooks);
 
     // One step of the background change. true: the chosen entry was unusable and has been
-    // removed from the list and from the settings file; call again while the list is not
-    // empty. false: a picture was applied and recorded as the last-used path, or nothing
-    // needed to change. Any other failure passes out unchanged.
+    // removed from the list and (in `writes`) from the settings file; call again while the list
+    // is not empty. false: a picture was applied and recorded (in `writes`) as the last-used
+    // path, or nothing needed to change. Any other failure passes out unchanged. What was
+    // gathered before is written before a message box is shown, so that the file is as the
+    // writes one by one would leave it while the box waits.
     bool ChangeWallpaper();
 
     // The sequential rule: the entry after the last position holding `lastUsed` (position 1
@@ -45,7 +51,8 @@ private:
     void Remove(int index);
 
     WallpaperList& list_;
-    TIniFile& settings_;
+    const TIniFile& settings_;
+    BatchedWrites& writes_;
     const ChangeHooks& hooks_;
 };
 

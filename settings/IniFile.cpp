@@ -82,11 +82,16 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
     const bool written = Modify([&](ProfileDocument& document) {
-        document.SetValue(Name(section), Name(key), value);
+        SetString(document, section, key, value);
         return true;
     });
     if (!written)
         throw EIniFileException(fileName_);
+}
+
+void TIniFile::SetString(ProfileDocument& document, const std::string& section,
+                         const std::string& key, const std::string& value) {
+    document.SetValue(Name(section), Name(key), value);
 }
 
 void TIniFile::Update(const std::function<void(ProfileDocument&)>& edits) {
@@ -130,13 +135,15 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
 }
 
 void TIniFile::DeleteListEntry(const std::string& path) {
-    Modify([&](ProfileDocument& document) {
-        std::optional<std::string> found;
-        document.VisitKeys(kListSection, [&](std::string_view name, std::string_view value) {
-            if (value.substr(0, ValueBufferSize - 1) == path)
-                found = std::string(name);
-            return !found;
-        });
-        return found && document.DeleteKey(kListSection, *found);
+    Modify([&](ProfileDocument& document) { return RemoveListEntry(document, path); });
+}
+
+bool TIniFile::RemoveListEntry(ProfileDocument& document, const std::string& path) {
+    std::optional<std::string> found;
+    document.VisitKeys(kListSection, [&](std::string_view name, std::string_view value) {
+        if (value.substr(0, ValueBufferSize - 1) == path)
+            found = std::string(name);
+        return !found;
     });
+    return found && document.DeleteKey(kListSection, *found);
 }

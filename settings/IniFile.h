@@ -53,6 +53,12 @@ public:
     // Removes the one key of section "File Path" whose value equals `path` exactly.
     void DeleteListEntry(const std::string& path);
 
+    // The edits that WriteString and DeleteListEntry make to the file's text, for Update.
+    // RemoveListEntry returns whether it found the entry.
+    static void SetString(tessaly::ProfileDocument& document, const std::string& section,
+                          const std::string& key, const std::string& value);
+    static bool RemoveListEntry(tessaly::ProfileDocument& document, const std::string& path);
+
 private:
     // The file as it is now, read into text_; a file that cannot be read reads as empty.
     tessaly::ProfileDocument Load() const;

@@ -1,5 +1,6 @@
 #include "settings/SettingsSchema.h"
 
+#include "settings/BatchedWrites.h"
 #include "settings/IniFile.h"
 #include "settings/ProfileDocument.h"
 
@@ -28,7 +29,8 @@ int ReadOption(const TIniFile& settings, Key key) {
     return settings.ReadInteger(key.section, key.name, 0);
 }
 
-void Write(TIniFile& settings, Key key, const std::string& value) {
+// To the file now (TIniFile), or with the run's other writes (BatchedWrites).
+template <class Settings> void Write(Settings& settings, Key key, const std::string& value) {
     settings.WriteString(key.section, key.name, value);
 }
 
@@ -140,6 +142,10 @@ void WriteLastPicture(TIniFile& settings, const std::string& path) {
     Write(settings, kLastPicture, path);
 }
 
+void WriteLastPicture(BatchedWrites& settings, const std::string& path) {
+    Write(settings, kLastPicture, path);
+}
+
 std::string DateStampText(int day, int month, int year) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d.%02d.%04d", day, month, year);
@@ -151,6 +157,10 @@ std::string ReadDateStamp(const TIniFile& settings) {
 }
 
 void WriteDateStamp(TIniFile& settings, const std::string& stamp) {
+    Write(settings, kDateStamp, stamp);
+}
+
+void WriteDateStamp(BatchedWrites& settings, const std::string& stamp) {
     Write(settings, kDateStamp, stamp);
 }
 

@@ -16,6 +16,7 @@ class TIniFile;
 
 namespace tessaly {
 
+class BatchedWrites;
 class ProfileDocument;
 
 // The settings file's name in the working folder.
@@ -77,6 +78,7 @@ void SetWallpaperList(ProfileDocument& settings, const std::vector<std::string>&
 // The path of the wallpaper applied last; empty when none is stored.
 std::string ReadLastPicture(const TIniFile& settings);
 void WriteLastPicture(TIniFile& settings, const std::string& path);
+void WriteLastPicture(BatchedWrites& settings, const std::string& path);
 
 // The date stamp of the last change, "dd.mm.yyyy" with leading zeros (09.03.2006); "00.00.0000"
 // when none is stored, which the first start also writes.
@@ -84,5 +86,6 @@ inline constexpr const char* kNoDateStamp = "00.00.0000";
 std::string DateStampText(int day, int month, int year);
 std::string ReadDateStamp(const TIniFile& settings);
 void WriteDateStamp(TIniFile& settings, const std::string& stamp);
+void WriteDateStamp(BatchedWrites& settings, const std::string& stamp);
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 #include "change/WallpaperSelection.h"
 
 #include "errors/Exception.h"
+#include "settings/BatchedWrites.h"
 #include "settings/IniFile.h"
 #include "tests/support/Files.h"
 
@@ -50,11 +51,15 @@ protected:
         list.items = entries;
     }
 
+    // One step, and its writes made, as the run makes them at its end.
     bool Change() {
         TIniFile ini(path);
+        BatchedWrites writes(ini);
         const ChangeHooks recording = hooks();
-        WallpaperSelection selection(list, ini, recording);
-        return selection.ChangeWallpaper();
+        WallpaperSelection selection(list, ini, writes, recording);
+        const bool again = selection.ChangeWallpaper();
+        writes.Write();
+        return again;
     }
 
     ChangeHooks hooks() {
