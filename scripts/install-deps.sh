@@ -19,7 +19,7 @@ set -euo pipefail
 
 build=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libglib2.0-dev
+    qt6-base-dev qt6-base-dev-tools libjpeg62-turbo-dev libx11-dev libxrandr-dev libxext-dev libglib2.0-dev
     libpng-dev libgif-dev libtiff-dev libwebp-dev libavif-dev libheif-dev libjxl-dev
     libexif-dev # the picture kinds read by their own libraries
     libwayland-dev # the screen of a Wayland session, and the tests' pointer on a headless sway

@@ -21,6 +21,7 @@
 
 #include "desktop/wallpaper/X11PixelFormat.h"
 #include "desktop/wallpaper/XMonitors.h"
+#include "desktop/wallpaper/XStripUpload.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -259,30 +260,21 @@ char* StripRow(XImage* strip, int row) {
     return strip->data + static_cast<size_t>(row) * strip->bytes_per_line;
 }
 
-// Uploads `rect` of the pixmap in strips of rows, about a megabyte a strip: few requests,
-// little memory.
+// Uploads `rect` of the pixmap in strips of rows (see XStripUpload): few requests, little
+// memory, and no copy through the connection where the server shares memory with us.
 void UploadStrips(const RootTarget& target, const NewPixmap& pixmap, const QRect& rect,
                   const StripRowFiller& fill) {
-    Display* display = target.display;
-    XImage* strip = XCreateImage(display, DefaultVisual(display, target.screen),
-                                 static_cast<unsigned>(target.depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(rect.width()), 1, 32, 0);
+    XStripUpload upload(target.display, target.screen, target.depth, rect.width());
+    XImage* strip = upload.Strip();
     if (!strip)
         return;
-    const int rows = std::clamp(static_cast<int>((1 << 20) / strip->bytes_per_line), 1,
-                                std::max(1, rect.height()));
-    std::vector<char> buffer(static_cast<size_t>(strip->bytes_per_line) * rows);
-    strip->data = buffer.data();
-    strip->height = rows;
+    const int rows = upload.Rows();
     for (int top = 0; top < rect.height(); top += rows) {
         const int count = std::min(rows, rect.height() - top);
         for (int r = 0; r < count; ++r)
             fill(strip, r, top + r);
-        XPutImage(display, pixmap.Id(), pixmap.Gc(), strip, 0, 0, rect.x(), rect.y() + top,
-                  static_cast<unsigned>(rect.width()), static_cast<unsigned>(count));
+        upload.Put(pixmap.Id(), pixmap.Gc(), rect.x(), rect.y() + top, count);
     }
-    strip->data = nullptr;
-    XDestroyImage(strip);
 }
 
 // What is drawn: the file, whose rows go up as they are where they are the server's pixels at

@@ -20,7 +20,8 @@ bool Answers(const QString& display) {
 
 } // namespace
 
-XvfbServer::XvfbServer(int width, int height, int depth) : process_(new QProcess) {
+XvfbServer::XvfbServer(int width, int height, int depth, const QStringList& more)
+    : process_(new QProcess) {
     // Pick a display number whose lock file does not exist; a clash makes Xvfb exit at once.
     for (int number = 120 + static_cast<int>(::getpid() % 200); number < 900; number += 7) {
         if (QFile::exists(QString("/tmp/.X%1-lock").arg(number)))
@@ -29,9 +30,10 @@ XvfbServer::XvfbServer(int width, int height, int depth) : process_(new QProcess
         process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_->setStandardOutputFile(QProcess::nullDevice());
         EndWithThisProcess(*process_);
-        process_->start("Xvfb", {display_, "-screen", "0",
-                                 QString("%1x%2x%3").arg(width).arg(height).arg(depth), "-nolisten",
-                                 "tcp", "-noreset"});
+        process_->start("Xvfb", QStringList{display_, "-screen", "0",
+                                            QString("%1x%2x%3").arg(width).arg(height).arg(depth),
+                                            "-nolisten", "tcp", "-noreset"} +
+                                    more);
         if (!process_->waitForStarted(5000))
             return;
         for (int i = 0; i < 100 && process_->state() == QProcess::Running; ++i) {

@@ -4,14 +4,16 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class XvfbServer {
 public:
     // Starts `Xvfb :N -screen 0 <width>x<height>x<depth> -noreset` and waits until it answers.
-    // -noreset keeps the root window's properties when the last client leaves.
-    XvfbServer(int width, int height, int depth);
+    // -noreset keeps the root window's properties when the last client leaves. `more` goes on
+    // the command line after those (-extension MIT-SHM, ...).
+    XvfbServer(int width, int height, int depth, const QStringList& more = {});
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
