@@ -129,8 +129,15 @@ bool TFIS::WriteInBands(const std::string& file, QSize area, const QRect& rect, 
     const bool covered = rect.contains(QRect(QPoint(0, 0), area));
     const QRgb background = covered ? QRgb{0} : WindowColour();
     BitmapFileWriter writer(file, area.width(), area.height(), bitsPerPixel, halftone);
-    BandedRows bands(area, kBandRows, [&writer](int top, const QImage& band, int rows) {
+    // The screen's own bitmap goes to the desktop too as it is drawn, where the desktop shows it
+    // itself.
+    const bool toDesktop = area == client_ && desktop_.BeginWallpaperRows(area, bitsPerPixel);
+    BandedRows bands(area, kBandRows, [&](int top, const QImage& band, int rows) {
         writer.WriteRows(top, band, rows);
+        if (toDesktop)
+            desktop_.WallpaperRowsDrawn(top,
+                                        reinterpret_cast<const std::uint32_t*>(band.constBits()),
+                                        rows, static_cast<std::size_t>(band.bytesPerLine()) / 4);
     });
     if (covered) {
         if (!picture->DrawRows(bands, rect, bitsPerPixel))

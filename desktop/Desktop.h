@@ -5,6 +5,7 @@
 #include "desktop/wallpaper/WallpaperBackend.h"
 
 #include <QSize>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,22 @@ public:
     // their own size (the X11 root window's); none where the desktop shows one bitmap on
     // every monitor.
     virtual std::vector<QSize> OtherMonitorSizes() { return {}; }
+    // The wallpaper bitmap's rows as they are drawn, before SetDesktopWallpaper is called with
+    // its file: a desktop that shows them itself (the X11 root window) takes them for a bitmap of
+    // `size` at `bitsPerPixel` where BeginWallpaperRows says so, every row top to bottom, as
+    // 32-bit pixels `stride` apart, instead of reading them back from the file.
+    virtual bool BeginWallpaperRows(QSize size, int bitsPerPixel) {
+        (void)size;
+        (void)bitsPerPixel;
+        return false;
+    }
+    virtual void WallpaperRowsDrawn(int top, const std::uint32_t* pixels, int count,
+                                    std::size_t stride) {
+        (void)top;
+        (void)pixels;
+        (void)count;
+        (void)stride;
+    }
     // Opens a web address in the desktop's default browser.
     virtual void OpenUrl(const std::string& url) = 0;
     // Why there is no display to show windows on or make the wallpaper for; empty when there

@@ -59,11 +59,23 @@ public:
 
     bool SetDesktopWallpaper(const std::string& path,
                              const std::vector<MonitorBitmap>& monitorBitmaps) override {
-        const std::unique_ptr<WallpaperBackend> backend = SessionBackend();
+        // The backend that took the rows, if one did.
+        const std::unique_ptr<WallpaperBackend> backend =
+            drawing_ ? std::move(drawing_) : SessionBackend();
         if (backend->NeedsToolkit())
             StartToolkit();
         backend->UseMonitorBitmaps(monitorBitmaps);
         return backend->Set(path);
+    }
+
+    bool BeginWallpaperRows(QSize size, int bitsPerPixel) override {
+        drawing_ = SessionBackend();
+        return drawing_->BeginRows(size, bitsPerPixel);
+    }
+    void WallpaperRowsDrawn(int top, const std::uint32_t* pixels, int count,
+                            std::size_t stride) override {
+        if (drawing_)
+            drawing_->RowsDrawn(top, pixels, count, stride);
     }
 
     // Asked of the X server when it was first asked for the screen: each connection costs.
@@ -106,6 +118,7 @@ private:
 
     std::function<void()> startToolkit_;
     std::optional<XScreen> screen_;
+    std::unique_ptr<WallpaperBackend> drawing_; // the backend given the rows being drawn
     std::optional<QSize> waylandSize_;
 };
 

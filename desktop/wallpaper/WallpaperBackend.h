@@ -4,6 +4,9 @@
 
 #include <QSize>
 
+#include <cstddef>
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +35,23 @@ public:
     // file cannot.
     virtual bool DrawsEveryMonitor() const { return false; }
     virtual void UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) { (void)bitmaps; }
+
+    // A backend that shows the bitmap itself can take its rows as they are drawn, before the
+    // file is written and Set called, instead of reading them back from the file: BeginRows
+    // says whether it takes them for a bitmap of `size` at `bitsPerPixel`; then RowsDrawn gets
+    // every row, top to bottom, as 32-bit pixels `stride` pixels apart, and Set shows them. A
+    // backend hands the file to the desktop takes none.
+    virtual bool BeginRows(QSize size, int bitsPerPixel) {
+        (void)size;
+        (void)bitsPerPixel;
+        return false;
+    }
+    virtual void RowsDrawn(int top, const std::uint32_t* pixels, int count, std::size_t stride) {
+        (void)top;
+        (void)pixels;
+        (void)count;
+        (void)stride;
+    }
 };
 
 // Writes why the `backend` could not set the wallpaper to stderr and returns false, for Set.

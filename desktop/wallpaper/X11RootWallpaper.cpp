@@ -366,18 +366,28 @@ Picture& PictureFor(QSize size, Picture& picture, const SizedPictures& sized) {
 // window, black where no monitor shows. A monitor of the bitmap's size on a server that takes
 // the bitmap's pixels gets the file's rows as they are; one of a size already drawn gets a copy
 // made by the server; the others get the decoded picture, stretched and converted.
-Outcome Draw(const RootTarget& target, const NewPixmap& pixmap, Picture& main,
-             const SizedPictures& sized) {
+// Black where no monitor shows.
+void FillBlackAroundMonitors(const RootTarget& target, const NewPixmap& pixmap) {
     Display* display = target.display;
     const bool covered = target.monitors.size() == 1 && target.monitors[0] == target.area;
-    if (!covered) {
-        XSetForeground(display, pixmap.Gc(), BlackPixel(display, target.screen));
-        XFillRectangle(display, pixmap.Id(), pixmap.Gc(), 0, 0,
-                       static_cast<unsigned>(target.area.width()),
-                       static_cast<unsigned>(target.area.height()));
-    }
+    if (covered)
+        return;
+    XSetForeground(display, pixmap.Gc(), BlackPixel(display, target.screen));
+    XFillRectangle(display, pixmap.Id(), pixmap.Gc(), 0, 0,
+                   static_cast<unsigned>(target.area.width()),
+                   static_cast<unsigned>(target.area.height()));
+}
+
+// `primaryDrawn`: the pixmap holds the black around the monitors and the primary monitor's
+// picture already (see X11RootWallpaper::BeginRows), and only the others are drawn.
+Outcome Draw(const RootTarget& target, const NewPixmap& pixmap, Picture& main,
+             const SizedPictures& sized, bool primaryDrawn = false) {
+    Display* display = target.display;
+    if (!primaryDrawn)
+        FillBlackAroundMonitors(target, pixmap);
     const bool direct = ServerTakesBitmapPixels(display, target.screen);
-    for (auto monitor = target.monitors.begin(); monitor != target.monitors.end(); ++monitor) {
+    const auto last = primaryDrawn ? std::prev(target.monitors.end()) : target.monitors.end();
+    for (auto monitor = target.monitors.begin(); monitor != last; ++monitor) {
         if (const MonitorAt same = DrawnOfTheSameSize(target, monitor); same != monitor) {
             XCopyArea(display, pixmap.Id(), pixmap.Id(), pixmap.Gc(), same->x(), same->y(),
                       static_cast<unsigned>(monitor->width()),
@@ -458,18 +468,29 @@ bool Reached(Display* display, const X11RootWallpaper::Checkpoint& checkpoint,
 // The new pixmap is made, drawn and published while the previous one still stands, and only
 // then is the previous one freed: whatever fails on the way, the root window and both names
 // keep a pixmap that exists.
-Outcome Show(Display* display, Picture& picture, const SizedPictures& sized,
-             const X11RootWallpaper::Checkpoint& checkpoint) {
-    using Step = X11RootWallpaper::Step;
-    ErrorTrap trap(display);
-    const RootTarget target = RootTarget::OfDefaultScreen(display);
-    const PreviousWallpaper previous = ReadPrevious(target);
+// The new pixmap on a connection, with the trap that collects the server's errors meanwhile.
+struct RootCanvas {
+    explicit RootCanvas(Display* display)
+        : trap(display), target(RootTarget::OfDefaultScreen(display)), pixmap(target) {}
+    ErrorTrap trap;
+    const RootTarget target;
+    NewPixmap pixmap;
+    bool primaryDrawn = false; // the black around the monitors and the primary monitor
+};
 
-    NewPixmap pixmap(target);
+Outcome Show(Display* display, Picture& picture, const SizedPictures& sized,
+             const X11RootWallpaper::Checkpoint& checkpoint, RootCanvas* drawn = nullptr) {
+    using Step = X11RootWallpaper::Step;
+    std::unique_ptr<RootCanvas> own = drawn ? nullptr : std::make_unique<RootCanvas>(display);
+    RootCanvas& canvas = drawn ? *drawn : *own;
+    ErrorTrap& trap = canvas.trap;
+    const RootTarget& target = canvas.target;
+    NewPixmap& pixmap = canvas.pixmap;
+    const PreviousWallpaper previous = ReadPrevious(target);
     if (trap.Check() != 0)
         return Outcome::Failure("the X server cannot make a pixmap of the screen's size");
-    if (Outcome drawn = Draw(target, pixmap, picture, sized); drawn.Failed())
-        return drawn;
+    if (Outcome done = Draw(target, pixmap, picture, sized, canvas.primaryDrawn); done.Failed())
+        return done;
     if (!Reached(display, checkpoint, Step::Drawn))
         return Outcome::Failure("stopped before the pixmap was shown");
 
@@ -534,27 +555,122 @@ Outcome OpenSized(const std::vector<MonitorBitmap>& bitmaps, SizedPictures& size
     return Outcome::Done();
 }
 
+// The files to draw from: the bitmap (decoded unless its rows can be read as they are) and those
+// drawn for other monitors' sizes.
+struct Sources {
+    QFile input;
+    QImage image;
+    SizedPictures sized;
+
+    Outcome Open(const std::string& bmpPath, const std::vector<MonitorBitmap>& bitmaps) {
+        if (Outcome opened = OpenByName(bmpPath, input); opened.Failed())
+            return opened;
+        if (Outcome decoded = DecodeUnlessRows(input, image); decoded.Failed())
+            return decoded;
+        return OpenSized(bitmaps, sized);
+    }
+};
+
 Outcome SetWallpaper(const std::string& bmpPath, const std::vector<MonitorBitmap>& bitmaps,
                      const X11RootWallpaper::Checkpoint& checkpoint) {
-    QFile input;
-    if (Outcome opened = OpenByName(bmpPath, input); opened.Failed())
+    Sources sources;
+    if (Outcome opened = sources.Open(bmpPath, bitmaps); opened.Failed())
         return opened;
-    QImage image;
-    if (Outcome decoded = DecodeUnlessRows(input, image); decoded.Failed())
-        return decoded;
-    SizedPictures sized;
-    if (Outcome opened = OpenSized(bitmaps, sized); opened.Failed())
-        return opened;
-    return ShowOnDisplay(input, image, sized, checkpoint);
+    return ShowOnDisplay(sources.input, sources.image, sources.sized, checkpoint);
+}
+
+// The primary monitor, when its rows can go up as the bitmap's rows are drawn: on a server that
+// takes the bitmap's pixels, for a bitmap of 32 bits of its size, where no other monitor
+// overlaps it (the others are drawn after it, and would draw over it).
+std::optional<QRect> PrimaryTakingRows(const RootTarget& target, QSize size, int bitsPerPixel) {
+    const QRect primary = target.monitors.back();
+    if (bitsPerPixel != 32 || primary.size() != size || !target.area.contains(primary) ||
+        !ServerTakesBitmapPixels(target.display, target.screen))
+        return std::nullopt;
+    for (auto other = target.monitors.begin(); other + 1 != target.monitors.end(); ++other)
+        if (other->intersects(primary))
+            return std::nullopt;
+    return primary;
 }
 
 } // namespace
 
+// The pixmap begun by BeginRows, its connection and the primary monitor's rows as they come.
+struct X11RootWallpaper::Rows {
+    Display* display;
+    std::unique_ptr<RootCanvas> canvas;
+    std::unique_ptr<XStripUpload> upload;
+    QRect primary;
+    int next = 0; // the first row not handed on yet
+
+    ~Rows() {
+        upload.reset();
+        canvas.reset();
+        XCloseDisplay(display);
+    }
+};
+
 X11RootWallpaper::X11RootWallpaper(Checkpoint checkpoint) : checkpoint_(std::move(checkpoint)) {}
 
+X11RootWallpaper::~X11RootWallpaper() = default;
+
 bool X11RootWallpaper::Set(const std::string& bmpPath) {
-    const Outcome outcome = SetWallpaper(bmpPath, monitorBitmaps_, checkpoint_);
+    std::unique_ptr<Rows> rows = std::move(rows_);
+    Outcome outcome = Outcome::Done();
+    if (rows && rows->next == rows->primary.height()) {
+        Sources sources;
+        outcome = sources.Open(bmpPath, monitorBitmaps_);
+        if (!outcome.Failed()) {
+            Picture picture{sources.input, sources.image, nullptr};
+            outcome = Show(rows->display, picture, sources.sized, checkpoint_, rows->canvas.get());
+        }
+    } else {
+        rows.reset(); // a bitmap not handed on whole is drawn from its file
+        outcome = SetWallpaper(bmpPath, monitorBitmaps_, checkpoint_);
+    }
     return outcome.Failed() ? Fail(bmpPath, outcome.Reason()) : true;
+}
+
+bool X11RootWallpaper::BeginRows(QSize size, int bitsPerPixel) {
+    rows_.reset();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    auto rows = std::make_unique<Rows>();
+    rows->display = display;
+    rows->canvas = std::make_unique<RootCanvas>(display);
+    const std::optional<QRect> primary =
+        PrimaryTakingRows(rows->canvas->target, size, bitsPerPixel);
+    if (!primary || rows->canvas->trap.Check() != 0)
+        return false;
+    rows->primary = *primary;
+    const RootTarget& target = rows->canvas->target;
+    rows->upload =
+        std::make_unique<XStripUpload>(display, target.screen, target.depth, primary->width());
+    if (!rows->upload->Strip())
+        return false;
+    FillBlackAroundMonitors(target, rows->canvas->pixmap);
+    rows->canvas->primaryDrawn = true;
+    rows_ = std::move(rows);
+    return true;
+}
+
+void X11RootWallpaper::RowsDrawn(int top, const std::uint32_t* pixels, int count,
+                                 std::size_t stride) {
+    if (!rows_ || top != rows_->next || count <= 0 || top + count > rows_->primary.height())
+        return void(rows_.reset()); // out of order: drawn from the file instead
+    XImage* strip = rows_->upload->Strip();
+    const std::size_t rowBytes = static_cast<std::size_t>(rows_->primary.width()) * 4;
+    for (int done = 0; done < count;) {
+        const int now = std::min(rows_->upload->Rows(), count - done);
+        for (int r = 0; r < now; ++r)
+            std::memcpy(strip->data + static_cast<std::size_t>(r) * strip->bytes_per_line,
+                        pixels + static_cast<std::size_t>(done + r) * stride, rowBytes);
+        rows_->upload->Put(rows_->canvas->pixmap.Id(), rows_->canvas->pixmap.Gc(),
+                           rows_->primary.x(), rows_->primary.y() + top + done, now);
+        done += now;
+    }
+    rows_->next = top + count;
 }
 
 void X11RootWallpaper::UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) {

@@ -1,7 +1,10 @@
 #pragma once
 #include "desktop/wallpaper/WallpaperBackend.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace tessaly {
 
@@ -26,14 +29,23 @@ public:
     using Checkpoint = std::function<bool(Step)>;
 
     explicit X11RootWallpaper(Checkpoint checkpoint = {});
+    ~X11RootWallpaper() override;
     bool Set(const std::string& bmpPath) override;
+    // The primary monitor's part of the new pixmap goes up as the bitmap's rows are drawn, on a
+    // server that takes the bitmap's pixels as they are (32-bit bitmap, 24-bit true colour) and
+    // where no other monitor overlaps the primary one; Set then draws the others and publishes.
+    bool BeginRows(QSize size, int bitsPerPixel) override;
+    void RowsDrawn(int top, const std::uint32_t* pixels, int count, std::size_t stride) override;
     bool DrawsEveryMonitor() const override { return true; }
     // A monitor of one of these sizes shows its bitmap pixel for pixel.
     void UseMonitorBitmaps(std::vector<MonitorBitmap> bitmaps) override;
 
 private:
+    struct Rows;
+
     Checkpoint checkpoint_;
     std::vector<MonitorBitmap> monitorBitmaps_;
+    std::unique_ptr<Rows> rows_;
 };
 
 } // namespace tessaly

@@ -41,8 +41,7 @@ struct XStripUpload::Segment {
 struct XStripUpload::Segment {};
 #endif
 
-XStripUpload::XStripUpload(Display* display, int screen, int depth, int width)
-    : display_(display) {
+XStripUpload::XStripUpload(Display* display, int screen, int depth, int width) : display_(display) {
     if (!MakeShared(screen, depth, width))
         MakePlain(screen, depth, width);
 }
@@ -54,16 +53,16 @@ bool XStripUpload::MakeShared(int screen, int depth, int width) {
     if (!XShmQueryExtension(display_))
         return false;
     auto segment = std::make_unique<Segment>();
-    XImage* strip = XShmCreateImage(display_, DefaultVisual(display_, screen),
-                                    static_cast<unsigned>(depth), ZPixmap, nullptr,
-                                    &segment->info, static_cast<unsigned>(width), 1);
+    XImage* strip =
+        XShmCreateImage(display_, DefaultVisual(display_, screen), static_cast<unsigned>(depth),
+                        ZPixmap, nullptr, &segment->info, static_cast<unsigned>(width), 1);
     if (!strip)
         return false;
     const int rows = StripRows(strip->bytes_per_line);
-    segment->info.shmid = shmget(IPC_PRIVATE,
-                                 static_cast<std::size_t>(strip->bytes_per_line) *
-                                     static_cast<std::size_t>(rows),
-                                 IPC_CREAT | 0600);
+    segment->info.shmid =
+        shmget(IPC_PRIVATE,
+               static_cast<std::size_t>(strip->bytes_per_line) * static_cast<std::size_t>(rows),
+               IPC_CREAT | 0600);
     void* memory = segment->info.shmid < 0 ? nullptr : shmat(segment->info.shmid, nullptr, 0);
     if (memory == nullptr || memory == reinterpret_cast<void*>(-1)) {
         if (segment->info.shmid >= 0)
@@ -101,9 +100,9 @@ bool XStripUpload::MakeShared(int, int, int) {
 #endif
 
 void XStripUpload::MakePlain(int screen, int depth, int width) {
-    XImage* strip = XCreateImage(display_, DefaultVisual(display_, screen),
-                                 static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(width), 1, 32, 0);
+    XImage* strip =
+        XCreateImage(display_, DefaultVisual(display_, screen), static_cast<unsigned>(depth),
+                     ZPixmap, 0, nullptr, static_cast<unsigned>(width), 1, 32, 0);
     if (!strip)
         return;
     rows_ = StripRows(strip->bytes_per_line);
@@ -134,8 +133,8 @@ void XStripUpload::Put(Drawable drawable, GC gc, int x, int y, int rows) {
     const auto width = static_cast<unsigned>(strip_->width);
 #ifdef TESSALY_HAVE_XSHM
     if (shared_) {
-        XShmPutImage(display_, drawable, gc, strip_, 0, 0, x, y, width,
-                     static_cast<unsigned>(rows), False);
+        XShmPutImage(display_, drawable, gc, strip_, 0, 0, x, y, width, static_cast<unsigned>(rows),
+                     False);
         // The server reads the memory when it carries the request out: it must be done before
         // the strip is filled again.
         XSync(display_, False);

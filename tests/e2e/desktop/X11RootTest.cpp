@@ -179,6 +179,35 @@ TEST_P(X11RootTest, ShowsTheBitmapOnTheRootAndPublishesItsPixmap) {
     ExpectShows(root, picture); // kept after our connection closed
 }
 
+// Rows handed on as they are drawn are what the monitor shows: rows of another picture than the
+// file's show, so the file was not read back for them. A server that does not take the bitmap's
+// pixels as they are (16 and 8 bits) takes no rows and shows the file; so does a backend handed
+// only some of the rows.
+TEST_P(X11RootTest, RowsHandedOnAsTheyAreDrawnAreShownInPlaceOfTheFilesRows) {
+    const QImage file = Picture(1, GetParam());
+    const QImage drawn = Picture(2, 24).convertToFormat(QImage::Format_RGB32);
+    const std::string path = WriteBitmap(file, "ozri.bmp");
+    const auto pixels = reinterpret_cast<const std::uint32_t*>(drawn.constBits());
+    const std::size_t stride = static_cast<std::size_t>(drawn.bytesPerLine()) / 4;
+    const int bits = BitmapBitsOfDepth(GetParam());
+
+    X11RootWallpaper backend;
+    const bool takes = backend.BeginRows(QSize(kWidth, kHeight), bits);
+    EXPECT_EQ(takes, GetParam() == 24);
+    for (int top = 0; takes && top < kHeight; top += 16)
+        backend.RowsDrawn(top, pixels + static_cast<std::size_t>(top) * stride,
+                          std::min(16, kHeight - top), stride);
+    ASSERT_TRUE(backend.Set(path));
+    ExpectShows(DefaultRootWindow(display_), takes ? drawn : file);
+
+    X11RootWallpaper halfway;
+    if (halfway.BeginRows(QSize(kWidth, kHeight), bits))
+        halfway.RowsDrawn(0, pixels, kHeight / 2, stride);
+    ASSERT_TRUE(halfway.Set(path));
+    ExpectShows(DefaultRootWindow(display_), file);
+    EXPECT_NE(Property("_XROOTPMAP_ID"), 0u);
+}
+
 TEST_P(X11RootTest, ASecondWallpaperReplacesAndFreesTheFirstPixmap) {
     X11RootWallpaper backend;
     ASSERT_TRUE(backend.Set(WriteBitmap(Picture(1, GetParam()), "first.bmp")));

@@ -81,13 +81,10 @@ TEST_P(XStripUploadTest, EveryRowReachesThePixmap) {
     XCloseDisplay(display);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, XStripUploadTest,
-                         ::testing::Values(UploadCase{"Shared24", 24, true},
-                                           UploadCase{"Shared16", 16, true},
-                                           UploadCase{"Connection24", 24, false},
-                                           UploadCase{"Connection16", 16, false}),
-                         [](const ::testing::TestParamInfo<UploadCase>& row) {
-                             return row.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Servers, XStripUploadTest,
+    ::testing::Values(UploadCase{"Shared24", 24, true}, UploadCase{"Shared16", 16, true},
+                      UploadCase{"Connection24", 24, false}, UploadCase{"Connection16", 16, false}),
+    [](const ::testing::TestParamInfo<UploadCase>& row) { return row.param.name; });
 
 } // namespace
