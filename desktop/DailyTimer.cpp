@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <sys/stat.h>
 
 namespace tessaly {
@@ -117,6 +116,11 @@ DailyTimerDecision DecideDailyTimer(const DailyTimerFacts& facts, const DailyTim
     return decision;
 }
 
+DailyTimerKeeper::DailyTimerKeeper(std::ostream& errors, UserServiceManager& manager)
+    : reporter_(errors, "the settings are saved; the wallpaper changes once a day while you stay "
+                        "logged in only with the daily timer in step"),
+      manager_(manager) {}
+
 void DailyTimerKeeper::KeepInStep(const std::string& unitFolder, const std::string& systemdFolder,
                                   const DailyTimerFacts& facts) {
     if (!IsFolder(systemdFolder))
@@ -199,16 +203,6 @@ std::string DailyTimerKeeper::Remove(const std::string& unitFolder) {
     remove(unitFolder + "/" + kService);
     const std::string reload = manager_.Systemctl({"daemon-reload"});
     return first.empty() ? reload : first;
-}
-
-void DailyTimerKeeper::Report(const std::string& message) {
-    if (reported_)
-        return;
-    reported_ = true;
-    errors_ << "tessaly: " << message
-            << " (the settings are saved; the wallpaper changes once a day while you stay logged "
-               "in only with the daily timer in step)\n"
-            << std::flush;
 }
 
 std::string DailyTimerFolder() {

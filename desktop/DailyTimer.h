@@ -8,6 +8,7 @@
 // has entries, and are gone otherwise. Only units that carry our key are ours: a unit without it,
 // or one that is a symbolic link (a masked unit), is the user's, and neither unit is touched then.
 
+#include "desktop/OnceReporter.h"
 #include "desktop/UserServiceManager.h"
 
 #include <cstddef>
@@ -66,23 +67,21 @@ std::string DailyTimerText();
 // systemd does not run.
 class DailyTimerKeeper {
 public:
-    DailyTimerKeeper(std::ostream& errors, UserServiceManager& manager)
-        : errors_(errors), manager_(manager) {}
+    DailyTimerKeeper(std::ostream& errors, UserServiceManager& manager);
     // `unitFolder` holds the units (empty when the home folder is not known); `systemdFolder` is
     // /run/systemd/system, which exists where systemd runs.
     void KeepInStep(const std::string& unitFolder, const std::string& systemdFolder,
                     const DailyTimerFacts& facts);
     // Reports a failure that came before the units could be looked at.
-    void Report(const std::string& message);
+    void Report(const std::string& message) { reporter_.Report(message); }
 
 private:
     std::string Read(const std::string& path, std::optional<std::string>& text) const;
     std::string Write(const std::string& unitFolder, const DailyTimerDecision& decision);
     std::string Remove(const std::string& unitFolder);
 
-    std::ostream& errors_;
+    OnceReporter reporter_;
     UserServiceManager& manager_;
-    bool reported_ = false;
 };
 
 // $XDG_CONFIG_HOME/systemd/user, ~/.config when XDG_CONFIG_HOME is unset or not absolute;

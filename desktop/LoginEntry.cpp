@@ -8,7 +8,6 @@
 #include "files/ReplacementFile.h"
 
 #include <filesystem>
-#include <iostream>
 
 namespace tessaly {
 
@@ -97,6 +96,11 @@ LoginEntryDecision DecideLoginEntry(const LoginEntryFacts& facts,
     return {LoginEntryDecision::Write, text, {}, throughLink};
 }
 
+LoginEntryKeeper::LoginEntryKeeper(std::ostream& errors)
+    : reporter_(
+          errors,
+          "the settings are saved; the wallpaper changes at login only with the entry in step") {}
+
 void LoginEntryKeeper::KeepInStep(const std::string& entryPath, const LoginEntryFacts& facts) {
     const ConfigFile file(entryPath);
     std::optional<std::string> current;
@@ -115,16 +119,6 @@ void LoginEntryKeeper::KeepInStep(const std::string& entryPath, const LoginEntry
         failure = file.Remove();
     if (!failure.empty())
         Report("cannot bring the login entry " + entryPath + " in step: " + failure);
-}
-
-void LoginEntryKeeper::Report(const std::string& message) {
-    if (reported_)
-        return;
-    reported_ = true;
-    errors_ << "tessaly: " << message
-            << " (the settings are saved; the wallpaper changes at login only with the entry "
-               "in step)\n"
-            << std::flush;
 }
 
 std::string LoginEntryPath() {

@@ -5,6 +5,8 @@
 // wallpaper list has entries, and is gone otherwise. An entry the user has disabled or whose
 // command is not ours is the user's, and is left alone.
 
+#include "desktop/OnceReporter.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
@@ -48,14 +50,13 @@ std::string LoginEntryText(const std::string& programPath, const std::string& wo
 // follows them.
 class LoginEntryKeeper {
 public:
-    explicit LoginEntryKeeper(std::ostream& errors) : errors_(errors) {}
+    explicit LoginEntryKeeper(std::ostream& errors);
     void KeepInStep(const std::string& entryPath, const LoginEntryFacts& facts);
     // Reports a failure that came before the entry could be looked at.
-    void Report(const std::string& message);
+    void Report(const std::string& message) { reporter_.Report(message); }
 
 private:
-    std::ostream& errors_;
-    bool reported_ = false;
+    OnceReporter reporter_;
 };
 
 // $XDG_CONFIG_HOME/autostart/tessaly.desktop, ~/.config when XDG_CONFIG_HOME is unset or not

@@ -3,7 +3,10 @@
 // its own, on the socket name it finds free there, with as many virtual outputs as the test
 // asks for. Stopped with the object, or with the test's process when that ends without
 // destroying it. Run as the user nobody when the test runs as root (sway refuses root); its
-// clients, the program and the tools below, connect to its socket by its full path.
+// clients, the program and the tools below, connect to its socket by its full path. The swaybg
+// that sway starts for a background is detached from it, and so left to init: a test that looks
+// for it below itself, or must not leave it behind, makes an OrphanAdopter("swaybg")
+// (tests/e2e/desktop/ProcessTree.h) before the sway.
 //
 //   HeadlessSway sway({"output HEADLESS-1 mode 1280x720"});
 //   if (!sway.Running()) GTEST_SKIP() << sway.Problem();

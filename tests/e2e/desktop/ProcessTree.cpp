@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -62,9 +63,12 @@ std::vector<pid_t> DescendantsNamed(pid_t root, const std::string& name) {
     return found;
 }
 
-OrphanAdopter::OrphanAdopter() : active_(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0) {}
+OrphanAdopter::OrphanAdopter(std::string endedWithIt)
+    : active_(prctl(PR_SET_CHILD_SUBREAPER, 1) == 0), endedWithIt_(std::move(endedWithIt)) {}
 
 OrphanAdopter::~OrphanAdopter() {
+    if (!endedWithIt_.empty())
+        EndAdopted(endedWithIt_);
     if (active_)
         prctl(PR_SET_CHILD_SUBREAPER, 0);
 }

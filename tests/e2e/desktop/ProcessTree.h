@@ -11,10 +11,12 @@ std::vector<pid_t> DescendantsNamed(pid_t root, const std::string& name);
 
 // While it lives, this process adopts the orphans of its descendants (PR_SET_CHILD_SUBREAPER),
 // so that a daemon that a program it started left behind stays below it, where
-// DescendantsNamed finds it, instead of moving to init.
+// DescendantsNamed finds it, instead of moving to init. Made with a name, it ends the adopted
+// processes of that name as it ends itself: made before a HeadlessSway, it ends the swaybg
+// processes left after the sway has stopped.
 class OrphanAdopter {
 public:
-    OrphanAdopter();
+    explicit OrphanAdopter(std::string endedWithIt = {});
     ~OrphanAdopter();
     OrphanAdopter(const OrphanAdopter&) = delete;
     OrphanAdopter& operator=(const OrphanAdopter&) = delete;
@@ -25,4 +27,5 @@ public:
 
 private:
     bool active_ = false;
+    std::string endedWithIt_;
 };

@@ -1,9 +1,9 @@
 #include "desktop/wallpaper/HyprpaperWallpaper.h"
 #include "desktop/wallpaper/ProgramWallpaper.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
-#include "tests/e2e/desktop/HeadlessSway.h"
 #include "tests/e2e/desktop/ProcessTree.h"
 #include "tests/e2e/desktop/WallpaperFolders.h"
+#include "tests/support/HeadlessSway.h"
 
 #include <QDir>
 #include <QFile>
@@ -423,10 +423,13 @@ QStringList SwaybgArguments() {
 }
 
 TEST(RealSwayTest, TheBackgroundIsExactlyThePathWhateverItHolds) {
-    HeadlessSway sway;
-    if (sway.Socket().isEmpty())
+    // Made before the sway, so that the swaybg processes it starts stay below the test, where
+    // SwaybgArguments finds them, and end after the sway.
+    OrphanAdopter swaybgs("swaybg");
+    HeadlessSway sway({"output * bg #000000 solid_color"});
+    if (!sway.Running())
         GTEST_SKIP() << sway.Problem();
-    setenv("SWAYSOCK", qPrintable(sway.Socket()), 1);
+    setenv("SWAYSOCK", qPrintable(sway.IpcSocket()), 1);
     QTemporaryDir dir;
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                           QFile::ReadOther | QFile::ExeOther);

@@ -4,8 +4,9 @@
 // change; a process that has only the number an earlier swaybg had is never signalled. Hyprland
 // without hyprpaper comes to the same swaybg.
 
-#include "tests/e2e/desktop/HeadlessSway.h"
+#include "tests/e2e/desktop/ProcessTree.h"
 #include "tests/e2e/desktop/TestBitmap.h"
+#include "tests/support/HeadlessSway.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,9 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr char kConfig[] = "output HEADLESS-1 mode 640x480 position 0 0\n"
-                           "output HEADLESS-2 mode 300x500 position 640 0\n";
 
 // A test picture of 160x80: a band down the left a quarter of the width wide, a band along the
 // top a quarter of the height high over the rest, and the rest. Stretched, the bands keep their
@@ -132,10 +130,10 @@ protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable("swaybg").isEmpty())
             GTEST_SKIP() << "swaybg is not installed";
-        if (sway_.Socket().isEmpty())
+        if (!sway_.Running())
             GTEST_SKIP() << sway_.Problem();
         // Else the swaybg processes of the test would go to init, out of its reach.
-        ASSERT_TRUE(sway_.AdoptsOrphans());
+        ASSERT_TRUE(swaybgs_.Active());
         WriteBitmap(kFirst);
     }
 
@@ -200,7 +198,12 @@ protected:
         return mismatch;
     }
 
-    HeadlessSway sway_{kConfig, 2};
+    // Made before the sway: the swaybg processes that set_wallpaper detaches stay below the
+    // test, and those left when the sway has stopped are ended.
+    OrphanAdopter swaybgs_{"swaybg"};
+    HeadlessSway sway_{{"output HEADLESS-1 mode 640x480 position 0 0",
+                        "output HEADLESS-2 mode 300x500 position 640 0"},
+                       2};
     QTemporaryDir data_, runtime_;
     std::string said_;
 };

@@ -3,7 +3,7 @@
 
 #include "desktop/wallpaper/WaylandGlobals.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
-#include "tests/e2e/desktop/HeadlessSway.h"
+#include "tests/support/HeadlessSway.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 
 TEST(WaylandGlobalsTest, SwayAnnouncesLayerShell) {
     HeadlessSway sway;
-    if (sway.Socket().isEmpty())
+    if (!sway.Running())
         GTEST_SKIP() << sway.Problem();
     const std::string socket = sway.WaylandSocket().toStdString();
     EXPECT_TRUE(CompositorOffers(socket, "zwlr_layer_shell_v1", 5000));

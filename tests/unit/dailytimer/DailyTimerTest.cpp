@@ -273,6 +273,10 @@ TEST_P(InStepTest, TheUnitsFollowTheOptionsAndTheUsersAreLeftAlone) {
         ++reports;
     EXPECT_EQ(reports, row.reported ? 1u : 0u) << told;
     EXPECT_EQ(told.starts_with("tessaly: "), row.reported) << told;
+    EXPECT_EQ(told.ends_with(" (the settings are saved; the wallpaper changes once a day while you "
+                             "stay logged in only with the daily timer in step)\n"),
+              row.reported)
+        << told;
 }
 
 INSTANTIATE_TEST_SUITE_P(

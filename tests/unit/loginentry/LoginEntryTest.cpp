@@ -187,6 +187,10 @@ TEST_F(KeeperTest, AFolderThatCannotBeMadeIsReportedOnce) {
     const std::string report = errors.str();
     EXPECT_NE(report.find(Entry()), std::string::npos) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_TRUE(report.starts_with("tessaly: ")) << report;
+    EXPECT_TRUE(report.ends_with(" (the settings are saved; the wallpaper changes at login only "
+                                 "with the entry in step)\n"))
+        << report;
 }
 
 // An entry that cannot be read is left alone, and reported.
