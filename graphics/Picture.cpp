@@ -1,17 +1,11 @@
 #include "graphics/Picture.h"
 
 #include "errors/Exception.h"
-#include "graphics/AvifDecoder.h"
 #include "graphics/Bitmap.h"
-#include "graphics/GifDecoder.h"
-#include "graphics/HeifDecoder.h"
 #include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
-#include "graphics/JxlDecoder.h"
 #include "graphics/Metafile.h"
-#include "graphics/PngDecoder.h"
-#include "graphics/TiffDecoder.h"
-#include "graphics/WebPDecoder.h"
+#include "graphics/RasterKinds.h"
 
 #include <algorithm>
 #include <cctype>

@@ -19,6 +19,7 @@ FS                   toolkit graphics settings texts desktop
 toolkit              graphics settings desktop
 change               graphics settings texts desktop
 graphics             graphics/metafile files settings
+graphics/kinds       graphics files
 graphics/metafile
 desktop              desktop/wallpaper files
 desktop/wallpaper

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ std::set<QString> FilesBelow(const QString& root) {
 }
 
 std::set<QString> ExpectedFiles(const QString& under) {
-    std::set<QString> files = {under + "bin/tessaly",
+    std::set<QString> files = {under + "bin/tessaly", under + "lib/tessaly/libtessaly-kinds.so",
                                under + "share/applications/" + kAppId + ".desktop",
                                under + "share/icons/hicolor/scalable/apps/tessaly.svg",
                                under + "share/metainfo/" + kAppId + ".metainfo.xml"};
@@ -82,6 +83,35 @@ TEST_F(InstallTest, PutsTheProgramEntryIconsAndMetadataUnderThePrefix) {
                           QString("/share/icons/hicolor/%1x%1/apps/tessaly.png").arg(size));
         EXPECT_EQ(icon.size(), QSize(size, size)) << size;
     }
+}
+
+// The installed program finds the picture kinds' module where it was installed beside it: a PNG
+// becomes the wallpaper bitmap (the desktop, none here, then refuses it, after the file is
+// written).
+TEST_F(InstallTest, TheInstalledProgramReadsThePictureKindsOfItsModule) {
+    const QString work = temporary.path() + "/work";
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString picture = QString(TESSALY_FIXTURES) + "/png/corners.png";
+    QFile settings(work + "/ozri.ini");
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(("[File Path]\n0=" + picture + "\n[Date Last Change]\n0=00.00.0000\n").toUtf8());
+    settings.close();
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TESSALY_WALLPAPER_BACKEND", "none");
+    environment.insert("XDG_DATA_HOME", temporary.path() + "/data");
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(work);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(prefix + "/bin/tessaly", {"/S"});
+    ASSERT_TRUE(run.waitForFinished(30000)) << "the change did not end";
+    const QString output = QString::fromUtf8(run.readAll());
+    EXPECT_FALSE(output.contains("Cannot read")) << output.toStdString();
+    const QImage bitmap(temporary.path() + "/data/tessaly/ozri.bmp");
+    ASSERT_FALSE(bitmap.isNull()) << output.toStdString();
+    const QImage png(picture);
+    EXPECT_EQ(bitmap.pixel(0, 0), png.pixel(0, 0)) << "the picture's top-left corner";
 }
 
 // GLib finds the installed program through Exec (it refuses an entry whose program is not

@@ -3,7 +3,8 @@
 // draw those exactly; the lossy one, the reduced deep ones and the premultiplied one within
 // the rounding their coding allows.
 
-#include "graphics/AvifDecoder.h"
+#include "graphics/RasterKinds.h"
+#include "graphics/kinds/AvifDecoder.h"
 #include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 // make-fixtures.sh): the first frame on its logical screen, transparent where the frame is not
 // or its transparent colour is.
 
-#include "graphics/GifDecoder.h"
+#include "graphics/RasterKinds.h"
+#include "graphics/kinds/GifDecoder.h"
 #include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>

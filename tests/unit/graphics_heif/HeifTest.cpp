@@ -6,7 +6,8 @@
 // are also compared with libheif's own interleaved RGB(A) of each fixture.
 
 #include "errors/Exception.h"
-#include "graphics/HeifDecoder.h"
+#include "graphics/RasterKinds.h"
+#include "graphics/kinds/HeifDecoder.h"
 #include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,8 @@
 // its orientation says (the picture's size is the upright one) and hands its pixels on group by
 // group; the rows reach the picture in order, each once.
 
-#include "graphics/JxlDecoder.h"
+#include "graphics/RasterKinds.h"
+#include "graphics/kinds/JxlDecoder.h"
 #include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>

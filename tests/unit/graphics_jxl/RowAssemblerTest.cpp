@@ -2,7 +2,7 @@
 // through: rows go on in order, each once and whole, as soon as they and the rows above them
 // are complete, and only the rows waiting are held.
 
-#include "graphics/RowAssembler.h"
+#include "graphics/kinds/RowAssembler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // TIFF pictures against the pixels their fixtures were made of (tests/fixtures/tiff/
 // make-fixtures.sh): strips and tiles, depths, alpha, and the eight orientations drawn upright.
 
-#include "graphics/TiffDecoder.h"
+#include "graphics/RasterKinds.h"
+#include "graphics/kinds/TiffDecoder.h"
 #include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>

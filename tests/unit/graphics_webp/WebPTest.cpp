@@ -4,7 +4,8 @@
 // encoded here, against libwebp's own decoding of them whole.
 
 #include "errors/Exception.h"
-#include "graphics/WebPDecoder.h"
+#include "graphics/RasterKinds.h"
+#include "graphics/kinds/WebPDecoder.h"
 #include "tests/support/RasterPictures.h"
 
 #include <gtest/gtest.h>

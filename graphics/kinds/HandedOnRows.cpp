@@ -1,4 +1,4 @@
-#include "graphics/HandedOnRows.h"
+#include "graphics/kinds/HandedOnRows.h"
 
 #include <algorithm>
 #include <new>

@@ -3,7 +3,6 @@
 // from its tag.
 
 #include "graphics/RasterDecoder.h"
-#include "graphics/RasterImage.h"
 
 namespace tessaly {
 
@@ -16,9 +15,3 @@ public:
 };
 
 } // namespace tessaly
-
-// The picture kind, as the picture holder names it.
-class TTiffImage : public TRasterImage {
-public:
-    TTiffImage() : TRasterImage(std::make_unique<tessaly::TiffDecoder>()) {}
-};

@@ -1,4 +1,4 @@
-#include "graphics/PngDecoder.h"
+#include "graphics/kinds/PngDecoder.h"
 
 #include "errors/Exception.h"
 #include "graphics/ExifOrientation.h"

@@ -1,7 +1,7 @@
-#include "graphics/JxlDecoder.h"
+#include "graphics/kinds/JxlDecoder.h"
 
 #include "errors/Exception.h"
-#include "graphics/RowAssembler.h"
+#include "graphics/kinds/RowAssembler.h"
 
 #include <jxl/decode.h>
 #include <jxl/decode_cxx.h>

@@ -3,7 +3,6 @@
 // file's orientation says.
 
 #include "graphics/RasterDecoder.h"
-#include "graphics/RasterImage.h"
 
 namespace tessaly {
 
@@ -16,9 +15,3 @@ public:
 };
 
 } // namespace tessaly
-
-// The picture kind, as the picture holder names it.
-class TJxlImage : public TRasterImage {
-public:
-    TJxlImage() : TRasterImage(std::make_unique<tessaly::JxlDecoder>()) {}
-};

@@ -1,4 +1,4 @@
-#include "graphics/AvifDecoder.h"
+#include "graphics/kinds/AvifDecoder.h"
 
 #include "errors/Exception.h"
 

@@ -3,7 +3,6 @@
 // imir properties.
 
 #include "graphics/RasterDecoder.h"
-#include "graphics/RasterImage.h"
 
 namespace tessaly {
 
@@ -16,9 +15,3 @@ public:
 };
 
 } // namespace tessaly
-
-// The picture kind, as the picture holder names it.
-class TAvifImage : public TRasterImage {
-public:
-    TAvifImage() : TRasterImage(std::make_unique<tessaly::AvifDecoder>()) {}
-};

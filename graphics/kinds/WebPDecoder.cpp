@@ -1,9 +1,9 @@
-#include "graphics/WebPDecoder.h"
+#include "graphics/kinds/WebPDecoder.h"
 
 #include "errors/Exception.h"
-#include "graphics/CanvasRows.h"
 #include "graphics/ExifOrientation.h"
-#include "graphics/HandedOnRows.h"
+#include "graphics/kinds/CanvasRows.h"
+#include "graphics/kinds/HandedOnRows.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>

@@ -3,7 +3,6 @@
 // last pass); orientation from the eXIf chunk.
 
 #include "graphics/RasterDecoder.h"
-#include "graphics/RasterImage.h"
 
 namespace tessaly {
 
@@ -16,9 +15,3 @@ public:
 };
 
 } // namespace tessaly
-
-// The picture kind, as the picture holder names it.
-class TPngImage : public TRasterImage {
-public:
-    TPngImage() : TRasterImage(std::make_unique<tessaly::PngDecoder>()) {}
-};

@@ -1,4 +1,4 @@
-#include "graphics/CanvasRows.h"
+#include "graphics/kinds/CanvasRows.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "graphics/RowAssembler.h"
+#include "graphics/kinds/RowAssembler.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
-#include "graphics/GifDecoder.h"
+#include "graphics/kinds/GifDecoder.h"
 
 #include "errors/Exception.h"
-#include "graphics/CanvasRows.h"
+#include "graphics/kinds/CanvasRows.h"
 
 #include <gif_lib.h>
 

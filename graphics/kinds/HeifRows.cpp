@@ -1,4 +1,4 @@
-#include "graphics/HeifRows.h"
+#include "graphics/kinds/HeifRows.h"
 
 #include <libheif/heif.h>
 

@@ -1,7 +1,7 @@
-#include "graphics/HeifDecoder.h"
+#include "graphics/kinds/HeifDecoder.h"
 
 #include "errors/Exception.h"
-#include "graphics/HeifRows.h"
+#include "graphics/kinds/HeifRows.h"
 
 #include <libheif/heif.h>
 

@@ -4,7 +4,6 @@
 // (HeifRows).
 
 #include "graphics/RasterDecoder.h"
-#include "graphics/RasterImage.h"
 
 namespace tessaly {
 
@@ -17,9 +16,3 @@ public:
 };
 
 } // namespace tessaly
-
-// The picture kind, as the picture holder names it.
-class THeifImage : public TRasterImage {
-public:
-    THeifImage() : TRasterImage(std::make_unique<tessaly::HeifDecoder>()) {}
-};

@@ -1,4 +1,4 @@
-#include "graphics/TiffDecoder.h"
+#include "graphics/kinds/TiffDecoder.h"
 
 #include "errors/Exception.h"
 
