@@ -1,12 +1,13 @@
 #include "desktop/WaylandScreen.h"
 
+#include "desktop/wallpaper/WaylandRoundTrip.h"
+
 #include <QtGlobal>
 
 #include <wayland-client.h>
 
 #include <chrono>
 #include <cstring>
-#include <poll.h>
 
 namespace tessaly {
 
@@ -51,43 +52,6 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 void OnGlobalRemoved(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistryListener = {OnGlobal, OnGlobalRemoved};
-
-void OnSynced(void* data, wl_callback*, uint32_t) {
-    *static_cast<bool*>(data) = true;
-}
-
-const wl_callback_listener kSyncListener = {OnSynced};
-
-// Sends what is queued and handles the compositor's answers until it has answered all of it, or
-// the time is up; false then, or when the connection fails.
-bool AwaitSync(wl_display* display, const bool& synced,
-               std::chrono::steady_clock::time_point deadline) {
-    while (!synced) {
-        while (wl_display_prepare_read(display) != 0)
-            if (wl_display_dispatch_pending(display) < 0)
-                return false;
-        wl_display_flush(display);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd readable{wl_display_get_fd(display), POLLIN, 0};
-        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-            wl_display_cancel_read(display);
-            return false;
-        }
-        if (wl_display_read_events(display) != 0 || wl_display_dispatch_pending(display) < 0)
-            return false;
-    }
-    return true;
-}
-
-bool RoundTrip(wl_display* display, std::chrono::steady_clock::time_point deadline) {
-    bool synced = false;
-    wl_callback* callback = wl_display_sync(display);
-    wl_callback_add_listener(callback, &kSyncListener, &synced);
-    const bool answered = AwaitSync(display, synced, deadline);
-    wl_callback_destroy(callback);
-    return answered;
-}
 
 // The size that an output whose current mode is `mode` shows with `transform` (0 to 7; the odd
 // ones turn it a quarter).

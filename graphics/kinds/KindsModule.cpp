@@ -23,8 +23,8 @@ const struct {
     const char* kind;
     RasterDecoder* (*make)();
 } kDecoders[] = {
-    {"PNG", Made<PngDecoder>},   {"GIF", Made<GifDecoder>},   {"WebP", Made<WebPDecoder>},
-    {"TIFF", Made<TiffDecoder>}, {"AVIF", Made<AvifDecoder>}, {"HEIF", Made<HeifDecoder>},
+    {"PNG", Made<PngDecoder>},     {"GIF", Made<GifDecoder>},   {"WebP", Made<WebPDecoder>},
+    {"TIFF", Made<TiffDecoder>},   {"AVIF", Made<AvifDecoder>}, {"HEIF", Made<HeifDecoder>},
     {"JPEG XL", Made<JxlDecoder>},
 };
 
