@@ -132,12 +132,10 @@ bool TFIS::WriteInBands(const std::string& file, QSize area, const QRect& rect, 
     // The screen's own bitmap goes to the desktop too as it is drawn, where the desktop shows it
     // itself.
     const bool toDesktop = area == client_ && desktop_.BeginWallpaperRows(area, bitsPerPixel);
-    BandedRows bands(area, kBandRows, [&](int top, const QImage& band, int rows) {
-        writer.WriteRows(top, band, rows);
+    BandedRows bands(area, kBandRows, [&](int top, const PixelBand& band) {
+        writer.WriteRows(top, band);
         if (toDesktop)
-            desktop_.WallpaperRowsDrawn(top,
-                                        reinterpret_cast<const std::uint32_t*>(band.constBits()),
-                                        rows, static_cast<std::size_t>(band.bytesPerLine()) / 4);
+            desktop_.WallpaperRowsDrawn(top, band.pixels, band.rows, band.stride);
     });
     if (covered) {
         if (!picture->DrawRows(bands, rect, bitsPerPixel))

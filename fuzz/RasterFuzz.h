@@ -45,7 +45,7 @@ inline void DrawEachWay(TGraphic& picture) {
     Guarded([&] { picture.Draw(deep16, QRect(1, 1, 7, 7), 16); });
     // Rows out of order or outside the target make Finish throw std::logic_error, which is
     // no Exception: the fuzzer reports it.
-    BandedRows bands(QSize(19, 13), 4, [](int, const QImage&, int) {});
+    BandedRows bands(QSize(19, 13), 4, [](int, const PixelBand&) {});
     Guarded([&] { picture.DrawRows(bands, QRect(-2, -1, 23, 15), 32); });
     bands.Finish();
 }

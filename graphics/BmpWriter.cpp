@@ -218,12 +218,12 @@ void BitmapFileWriter::ConvertRow(const QRgb* row, int y, std::uint8_t* out) con
 
 // The file keeps the bottom row first: the band's rows are converted from its last up, a
 // bufferful at a time, each bufferful going to one place in the file.
-void BitmapFileWriter::WriteRows(int top, const QImage& band, int rows) {
-    for (int end = rows; end > 0;) {
+void BitmapFileWriter::WriteRows(int top, const PixelBand& band) {
+    for (int end = band.rows; end > 0;) {
         const int count = std::min(end, static_cast<int>(rowsPerWrite_));
         for (int i = 0; i < count; ++i) {
             const int r = end - 1 - i;
-            ConvertRow(reinterpret_cast<const QRgb*>(band.constScanLine(r)), top + r,
+            ConvertRow(band.Row(r), top + r,
                        buffer_.data() + static_cast<std::size_t>(i) * rowSize_);
         }
         const int bottom = top + end - 1; // the lowest row of this bufferful
@@ -250,7 +250,9 @@ void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPi
         source = &converted;
     }
     BitmapFileWriter writer(path, source->width(), source->height(), bitsPerPixel, halftone);
-    writer.WriteRows(0, *source, source->height());
+    writer.WriteRows(0, {reinterpret_cast<const QRgb*>(source->constBits()),
+                         static_cast<std::size_t>(source->bytesPerLine()) / sizeof(QRgb),
+                         source->width(), source->height()});
     writer.Finish();
 }
 

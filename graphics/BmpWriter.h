@@ -7,6 +7,8 @@
 // Pixels: 32 bits B, G, R, 0; 24 bits B, G, R; 16 bits 5-5-5 (top bit 0); 8, 4 and 1 bits
 // palette indices, the first pixel in the highest bits of a byte.
 
+#include "graphics/RowTarget.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -39,10 +41,10 @@ public:
     BitmapFileWriter(const BitmapFileWriter&) = delete;
     BitmapFileWriter& operator=(const BitmapFileWriter&) = delete;
 
-    // Converts the first `rows` rows of `band` (32-bit pixels, at least the bitmap's width),
-    // rows `top` .. `top + rows - 1` of the picture, and writes them where the file keeps them.
-    // Throws EWriteError when writing stops part-way.
-    void WriteRows(int top, const QImage& band, int rows);
+    // Converts the rows of `band` (at least the bitmap's width), rows `top` .. `top +
+    // band.rows - 1` of the picture, and writes them where the file keeps them. Throws
+    // EWriteError when writing stops part-way.
+    void WriteRows(int top, const PixelBand& band);
     // Renames the file over `path`; every row must have been written.
     void Finish();
 

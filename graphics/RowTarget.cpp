@@ -6,27 +6,28 @@
 namespace tessaly {
 
 BandedRows::BandedRows(QSize size, int bandRows, Full full)
-    : size_(size), band_(size.width(), std::clamp(bandRows, 2, std::max(2, size.height())),
-                         QImage::Format_RGB32),
-      full_(std::move(full)) {
-    band_.fill(Qt::black);
-}
+    : size_(size), bandRows_(std::clamp(bandRows, 2, std::max(2, size.height()))),
+      band_(static_cast<std::size_t>(std::max(size.width(), 1)) *
+                static_cast<std::size_t>(bandRows_),
+            qRgb(0, 0, 0)),
+      full_(std::move(full)) {}
 
 QRgb* BandedRows::Row(int y) noexcept {
+    const std::size_t width = static_cast<std::size_t>(std::max(size_.width(), 1));
     if (y < top_ || y >= size_.height()) {
         if (!failure_)
             failure_ = std::make_exception_ptr(
                 std::logic_error("a row before the band or outside the target"));
-        return reinterpret_cast<QRgb*>(band_.scanLine(0));
+        return band_.data();
     }
-    while (y >= top_ + band_.height())
-        PassOn(band_.height());
-    return reinterpret_cast<QRgb*>(band_.scanLine(y - top_));
+    while (y >= top_ + bandRows_)
+        PassOn(bandRows_);
+    return band_.data() + static_cast<std::size_t>(y - top_) * width;
 }
 
 void BandedRows::Finish() {
     while (top_ < size_.height())
-        PassOn(std::min(band_.height(), size_.height() - top_));
+        PassOn(std::min(bandRows_, size_.height() - top_));
     if (failure_)
         std::rethrow_exception(failure_);
 }
@@ -36,7 +37,8 @@ void BandedRows::Finish() {
 void BandedRows::PassOn(int rows) noexcept {
     if (!failure_) {
         try {
-            full_(top_, band_, rows);
+            full_(top_, {band_.data(), static_cast<std::size_t>(std::max(size_.width(), 1)),
+                         size_.width(), rows});
         } catch (...) {
             failure_ = std::current_exception();
         }

@@ -7,8 +7,10 @@
 #include <QRgb>
 #include <QSize>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace tessaly {
 
@@ -23,6 +25,17 @@ public:
     virtual QRgb* Row(int y) noexcept = 0;
 };
 
+// Rows of 32-bit pixels in memory, as a band hands them on: `rows` rows of `width` pixels, each
+// `stride` pixels after the one before.
+struct PixelBand {
+    const QRgb* pixels;
+    std::size_t stride;
+    int width;
+    int rows;
+
+    const QRgb* Row(int r) const { return pixels + static_cast<std::size_t>(r) * stride; }
+};
+
 // The rows of an image of 32-bit pixels (RGB32, ARGB32 or ARGB32_Premultiplied), in any order.
 class ImageRows final : public RowTarget {
 public:
@@ -35,13 +48,13 @@ private:
 };
 
 // A target of `size` held a band of rows at a time. Asking for a row past the band passes the
-// band on to `full`, with its first row's number and the number of rows it holds, and starts
-// the next band there; Finish passes on the last one. The band's memory is used again for each
-// band: a row never asked for holds what the memory held (black in the first band). A failure
-// of `full` stops the passing on, and Finish throws it.
+// band on to `full`, with its first row's number and the rows it holds, and starts the next band
+// there; Finish passes on the last one. The band's memory is used again for each band: a row
+// never asked for holds what the memory held (black in the first band). A failure of `full`
+// stops the passing on, and Finish throws it.
 class BandedRows final : public RowTarget {
 public:
-    using Full = std::function<void(int top, const QImage& band, int rows)>;
+    using Full = std::function<void(int top, const PixelBand& band)>;
 
     // `bandRows` is at least 2.
     BandedRows(QSize size, int bandRows, Full full);
@@ -55,7 +68,8 @@ private:
     void PassOn(int rows) noexcept;
 
     QSize size_;
-    QImage band_;
+    int bandRows_;
+    std::vector<QRgb> band_; // bandRows_ rows of the target's width
     Full full_;
     int top_ = 0; // the band's first row in the target
     std::exception_ptr failure_;

@@ -112,9 +112,10 @@ QImage DrawnOver(const TPicture& picture, QRgb background, QSize size, QRect rec
 QImage DrawnInBands(TGraphic& graphic, QSize size, QRect rect, int bandRows) {
     QImage gathered(size, QImage::Format_RGB32);
     gathered.fill(Qt::black);
-    BandedRows bands(size, bandRows, [&gathered](int top, const QImage& band, int rows) {
-        for (int y = 0; y < rows; ++y)
-            std::copy_n(band.constScanLine(y), band.bytesPerLine(), gathered.scanLine(top + y));
+    BandedRows bands(size, bandRows, [&gathered](int top, const PixelBand& band) {
+        for (int y = 0; y < band.rows; ++y)
+            std::copy_n(band.Row(y), band.width,
+                        reinterpret_cast<QRgb*>(gathered.scanLine(top + y)));
     });
     EXPECT_TRUE(graphic.DrawRows(bands, rect, 32));
     bands.Finish();

@@ -273,9 +273,8 @@ TEST_F(BmpWriter, FailureLeavesThePreviousFileWholeAndNoTemporary) {
 void WriteInBands(const std::string& path, const QImage& image, int bits, bool halftone,
                   int bandRows) {
     BitmapFileWriter writer(path, image.width(), image.height(), bits, halftone);
-    BandedRows bands(image.size(), bandRows, [&writer](int top, const QImage& band, int rows) {
-        writer.WriteRows(top, band, rows);
-    });
+    BandedRows bands(image.size(), bandRows,
+                     [&writer](int top, const PixelBand& band) { writer.WriteRows(top, band); });
     const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * sizeof(QRgb);
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(bands.Row(y), image.constScanLine(y), rowBytes);

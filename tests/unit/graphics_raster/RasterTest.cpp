@@ -200,10 +200,10 @@ TEST(Raster, OpenedAndBandedDrawingsGiveTheSamePixels) {
         TPicture opened;
         opened.OpenFile(Fixture(file));
         QImage banded(13, 11, QImage::Format_RGB32);
-        BandedRows bands(QSize(13, 11), 3, [&](int top, const QImage& band, int rows) {
-            for (int y = 0; y < rows; ++y)
+        BandedRows bands(QSize(13, 11), 3, [&](int top, const PixelBand& band) {
+            for (int y = 0; y < band.rows; ++y)
                 for (int x = 0; x < 13; ++x)
-                    banded.setPixel(x, top + y, band.pixel(x, y));
+                    banded.setPixel(x, top + y, band.Row(y)[x]);
         });
         ASSERT_TRUE(opened.Graphic()->DrawRows(bands, rect, 32));
         bands.Finish();
