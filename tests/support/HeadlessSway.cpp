@@ -147,6 +147,10 @@ bool HeadlessSway::Click(QPoint point) {
     bool moved = false, pressed = false, released = false;
     Swaymsg({"seat", "-", "cursor", "set", QString::number(point.x()), QString::number(point.y())},
             &moved);
+    // As with a hand on a mouse, the button comes a moment after the pointer arrives: a window
+    // that has just taken its place back (after a dialog or the viewer) learns that the pointer
+    // entered it before the press, which it would otherwise drop on a loaded machine.
+    QThread::msleep(100);
     Swaymsg({"seat", "-", "cursor", "press", "button1"}, &pressed);
     Swaymsg({"seat", "-", "cursor", "release", "button1"}, &released);
     return moved && pressed && released;
