@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace {
@@ -34,7 +35,7 @@ const QPoint kOptionsOk(171 + 60, 441 + 12);
 
 // Whether the program ends by itself within 10 seconds, normally and with status 0.
 ::testing::AssertionResult EndsWell(QProcess& program) {
-    if (!program.waitForFinished(10000))
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(10000))
         return ::testing::AssertionFailure() << "the program has not ended";
     if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
         return ::testing::AssertionFailure() << "the program ended with " << program.exitCode();
@@ -77,6 +78,25 @@ protected:
     std::string Halves() const { return pictures + "/a_halves.bmp"; }
     QString HalvesCaption() const { return QString::fromStdString(Halves()) + "  (2 x 1)"; }
 
+    // Clicks `point` of `window` until `happened` (given how long to wait, in milliseconds)
+    // says the click took effect, at most three times: on a loaded machine a synthetic click
+    // that comes just as a window takes its place back (after a dialog or the viewer) can be
+    // lost before the window has learnt where the pointer is. A click that never takes effect
+    // still fails.
+    bool ClickUntil(const SwayWindow& window, QPoint point,
+                    const std::function<bool(int milliseconds)>& happened) {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (run.ClickIn(window, point) && happened(attempt < 2 ? 3000 : 10000))
+                return true;
+        return false;
+    }
+    bool ClickUntilShown(const SwayWindow& window, QPoint point,
+                         const std::function<bool(const SwayWindow&)>& shown) {
+        return ClickUntil(window, point, [&](int milliseconds) {
+            return run.WaitForWindow(shown, milliseconds / 1000).has_value();
+        });
+    }
+
     // Starts the program and waits for its main window.
     void StartProgram() {
         ASSERT_TRUE(run.Start({}));
@@ -93,11 +113,12 @@ protected:
     // Previews the first file, then clicks the preview: the viewer, once sway shows it full
     // screen.
     std::optional<SwayWindow> OpenViewer() {
-        EXPECT_TRUE(run.ClickIn(main, kFirstFile));
-        EXPECT_TRUE(WaitForMainCaption(HalvesCaption())) << "the click previewed nothing";
-        EXPECT_TRUE(run.ClickIn(main, kPreview));
-        return run.WaitForWindow(
-            [&](const SwayWindow& w) { return w.id != main.id && w.fullscreen; });
+        const auto isViewer = [&](const SwayWindow& w) { return w.id != main.id && w.fullscreen; };
+        EXPECT_TRUE(ClickUntilShown(main, kFirstFile, [&](const SwayWindow& w) {
+            return w.id == main.id && w.name == HalvesCaption();
+        })) << "the click previewed nothing";
+        EXPECT_TRUE(ClickUntilShown(main, kPreview, isViewer)) << "the click opened no viewer";
+        return run.WaitForWindow(isViewer);
     }
 
     // Screenshots of HEADLESS-1 (grim) until one shows the halves picture over the whole output
@@ -142,7 +163,9 @@ TEST_F(WindowsOnWaylandE2eTest, TheMainWindowPreviewsAClickedPictureAndTheViewer
     ASSERT_TRUE(run.Sway().Click(kOutput.center()));
     EXPECT_TRUE(run.WaitGone(viewer->id)) << "the viewer stays";
     EXPECT_EQ(run.Windows().size(), 1u);
-    ASSERT_TRUE(run.ClickIn(main, kExitButton));
+    EXPECT_TRUE(ClickUntil(main, kExitButton, [&](int milliseconds) {
+        return run.Process().waitForFinished(milliseconds);
+    })) << "Exit did not end the program";
     EXPECT_TRUE(EndsWell(run.Process()));
 }
 
@@ -165,15 +188,20 @@ TEST_F(WindowsOnWaylandE2eTest, TheOptionsDialogOpensAndClosesByItsCloseBoxAndBy
     EXPECT_EQ(ReadFileBytes(run.SettingsPath()), before);
 
     // Opened again, OK writes the options and closes it.
-    ASSERT_TRUE(run.ClickIn(main, kOptionsButton));
+    ASSERT_TRUE(ClickUntilShown(main, kOptionsButton, isOptions))
+        << "no options dialog the second time";
     options = run.WaitForWindow(isOptions);
-    ASSERT_TRUE(options) << "no options dialog the second time";
-    ASSERT_TRUE(run.ClickIn(*options, kOptionsOk));
-    EXPECT_TRUE(run.WaitGone(options->id)) << "OK did not close the dialog";
+    ASSERT_TRUE(options);
+    const qint64 dialog = options->id;
+    EXPECT_TRUE(ClickUntil(*options, kOptionsOk, [&](int milliseconds) {
+        return run.WaitGone(dialog, milliseconds / 1000);
+    })) << "OK did not close the dialog";
     const auto settings = ReadIniSections(run.SettingsPath());
     EXPECT_EQ(settings.count("Load"), 1u);
     EXPECT_EQ(settings.count("Placement"), 1u);
-    ASSERT_TRUE(run.ClickIn(main, kExitButton));
+    EXPECT_TRUE(ClickUntil(main, kExitButton, [&](int milliseconds) {
+        return run.Process().waitForFinished(milliseconds);
+    })) << "Exit did not end the program";
     EXPECT_TRUE(EndsWell(run.Process()));
 }
 
