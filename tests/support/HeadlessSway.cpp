@@ -145,6 +145,11 @@ bool HeadlessSway::Click(QPoint point) {
     if (!pointer_->Made())
         return false;
     bool moved = false, pressed = false, released = false;
+    // The pointer comes from a pixel beside the point, so that it moves even when it stands
+    // there already: a window whose client took up the pointer after it arrived (the seat gets
+    // its pointer at the first click) learns of it only from a motion.
+    Swaymsg({"seat", "-", "cursor", "set", QString::number(point.x() + 1),
+             QString::number(point.y() + 1)});
     Swaymsg({"seat", "-", "cursor", "set", QString::number(point.x()), QString::number(point.y())},
             &moved);
     // As with a hand on a mouse, the button comes a moment after the pointer arrives: a window

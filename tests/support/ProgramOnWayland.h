@@ -15,6 +15,19 @@
 #include <optional>
 #include <string>
 
+// Whether this test program, and so the program it starts, is built with the address
+// sanitizer. There the program runs many times slower, and the headless sway's synthetic clicks
+// reach its windows only now and then (seen: every click of a run lost, three tries each);
+// the tests driven by clicks then skip, and run in the plain build, which `make test` runs
+// first.
+constexpr bool SanitizedBuild() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 class ProgramOnWayland {
 public:
     // `swayConfig` and `outputs` as for HeadlessSway.
@@ -52,6 +65,21 @@ public:
     // Clicks at `point` of `window`'s client area.
     bool ClickIn(const SwayWindow& window, QPoint point) {
         return sway_.Click(window.content.topLeft() + point);
+    }
+    // Clicks `point` of the layout until `happened` (given how long to wait, in milliseconds)
+    // says the click took effect, at most three times: on a loaded machine, and under the
+    // sanitizers, a synthetic click that comes as a window is mapped or takes its place back
+    // (after a dialog or the viewer) can be lost before the window has learnt where the pointer
+    // is. A click that never takes effect still fails.
+    bool ClickUntil(QPoint point, const std::function<bool(int milliseconds)>& happened) {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (sway_.Click(point) && happened(attempt < 2 ? 3000 : 10000))
+                return true;
+        return false;
+    }
+    bool ClickInUntil(const SwayWindow& window, QPoint point,
+                      const std::function<bool(int milliseconds)>& happened) {
+        return ClickUntil(window.content.topLeft() + point, happened);
     }
 
 private:

@@ -14,6 +14,8 @@ const QString kTitle = "Tessaly 1.1";
 const QPoint kExitButton(325 + 47, 335 + 12);
 
 TEST(PlatformChoiceE2eTest, ACompositorThatListensWinsOverAnXServer) {
+    if (SanitizedBuild())
+        GTEST_SKIP() << "clicks through a headless sway are not reliable under the sanitizers";
     ProgramOnWayland run;
     if (!run.Sway().Running())
         GTEST_SKIP() << run.Sway().Problem();
@@ -24,8 +26,9 @@ TEST(PlatformChoiceE2eTest, ACompositorThatListensWinsOverAnXServer) {
     ASSERT_TRUE(run.Start({}));
     const auto main = run.WaitForWindow([](const SwayWindow& w) { return w.name == kTitle; });
     ASSERT_TRUE(main) << "the main window is no Wayland client";
-    ASSERT_TRUE(run.ClickIn(*main, kExitButton));
-    EXPECT_TRUE(run.Process().waitForFinished(10000));
+    EXPECT_TRUE(run.ClickInUntil(*main, kExitButton, [&](int milliseconds) {
+        return run.Process().waitForFinished(milliseconds);
+    })) << "Exit did not end the program";
 }
 
 TEST(PlatformChoiceE2eTest, AStaleWaylandDisplayLeavesTheWindowsOnXWithoutAWarning) {

@@ -61,6 +61,8 @@ protected:
         : run(config, outputs) {}
 
     void SetUp() override {
+        if (SanitizedBuild())
+            GTEST_SKIP() << "clicks through a headless sway are not reliable under the sanitizers";
         if (!run.Sway().Running())
             GTEST_SKIP() << run.Sway().Problem();
         pictures = run.WorkDir() + "/pictures";
@@ -78,21 +80,10 @@ protected:
     std::string Halves() const { return pictures + "/a_halves.bmp"; }
     QString HalvesCaption() const { return QString::fromStdString(Halves()) + "  (2 x 1)"; }
 
-    // Clicks `point` of `window` until `happened` (given how long to wait, in milliseconds)
-    // says the click took effect, at most three times: on a loaded machine a synthetic click
-    // that comes just as a window takes its place back (after a dialog or the viewer) can be
-    // lost before the window has learnt where the pointer is. A click that never takes effect
-    // still fails.
-    bool ClickUntil(const SwayWindow& window, QPoint point,
-                    const std::function<bool(int milliseconds)>& happened) {
-        for (int attempt = 0; attempt < 3; ++attempt)
-            if (run.ClickIn(window, point) && happened(attempt < 2 ? 3000 : 10000))
-                return true;
-        return false;
-    }
+    // Clicks `point` of `window` until sway shows a window that is `shown` (see ClickInUntil).
     bool ClickUntilShown(const SwayWindow& window, QPoint point,
                          const std::function<bool(const SwayWindow&)>& shown) {
-        return ClickUntil(window, point, [&](int milliseconds) {
+        return run.ClickInUntil(window, point, [&](int milliseconds) {
             return run.WaitForWindow(shown, milliseconds / 1000).has_value();
         });
     }
@@ -160,10 +151,11 @@ TEST_F(WindowsOnWaylandE2eTest, TheMainWindowPreviewsAClickedPictureAndTheViewer
     EXPECT_EQ(WrongPixelsOnceDrawn(QRect(cursor - QPoint(32, 32), QSize(64, 64))), 0);
 
     // A left click closes the viewer; the main window stays, and Exit ends the program.
-    ASSERT_TRUE(run.Sway().Click(kOutput.center()));
-    EXPECT_TRUE(run.WaitGone(viewer->id)) << "the viewer stays";
+    EXPECT_TRUE(run.ClickUntil(kOutput.center(), [&](int milliseconds) {
+        return run.WaitGone(viewer->id, milliseconds / 1000);
+    })) << "the viewer stays";
     EXPECT_EQ(run.Windows().size(), 1u);
-    EXPECT_TRUE(ClickUntil(main, kExitButton, [&](int milliseconds) {
+    EXPECT_TRUE(run.ClickInUntil(main, kExitButton, [&](int milliseconds) {
         return run.Process().waitForFinished(milliseconds);
     })) << "Exit did not end the program";
     EXPECT_TRUE(EndsWell(run.Process()));
@@ -174,9 +166,9 @@ TEST_F(WindowsOnWaylandE2eTest, TheOptionsDialogOpensAndClosesByItsCloseBoxAndBy
     const std::string before = ReadFileBytes(run.SettingsPath());
     const auto isOptions = [](const SwayWindow& w) { return w.name == kOptionsTitle; };
 
-    ASSERT_TRUE(run.ClickIn(main, kOptionsButton));
+    ASSERT_TRUE(ClickUntilShown(main, kOptionsButton, isOptions)) << "no options dialog";
     std::optional<SwayWindow> options = run.WaitForWindow(isOptions);
-    ASSERT_TRUE(options) << "no options dialog";
+    ASSERT_TRUE(options);
     EXPECT_EQ(options->appId, kAppId);
     EXPECT_EQ(options->output, main.output);
     // The close box (sway's kill asks the client to close, as a title bar's button does)
@@ -193,13 +185,13 @@ TEST_F(WindowsOnWaylandE2eTest, TheOptionsDialogOpensAndClosesByItsCloseBoxAndBy
     options = run.WaitForWindow(isOptions);
     ASSERT_TRUE(options);
     const qint64 dialog = options->id;
-    EXPECT_TRUE(ClickUntil(*options, kOptionsOk, [&](int milliseconds) {
+    EXPECT_TRUE(run.ClickInUntil(*options, kOptionsOk, [&](int milliseconds) {
         return run.WaitGone(dialog, milliseconds / 1000);
     })) << "OK did not close the dialog";
     const auto settings = ReadIniSections(run.SettingsPath());
     EXPECT_EQ(settings.count("Load"), 1u);
     EXPECT_EQ(settings.count("Placement"), 1u);
-    EXPECT_TRUE(ClickUntil(main, kExitButton, [&](int milliseconds) {
+    EXPECT_TRUE(run.ClickInUntil(main, kExitButton, [&](int milliseconds) {
         return run.Process().waitForFinished(milliseconds);
     })) << "Exit did not end the program";
     EXPECT_TRUE(EndsWell(run.Process()));
