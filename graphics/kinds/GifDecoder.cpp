@@ -2,6 +2,7 @@
 
 #include "errors/Exception.h"
 #include "graphics/kinds/CanvasRows.h"
+#include "graphics/kinds/InputCursor.h"
 
 #include <gif_lib.h>
 
@@ -15,30 +16,12 @@ namespace tessaly {
 
 namespace {
 
-// What the read callback needs, and what it saw. giflib is C: nothing may leave the callback
-// by an exception, so a failure is noted and giflib told that nothing was read.
-struct GifSource {
-    const RasterInput* input = nullptr;
-    std::uint64_t offset = 0;
-    bool ended = false;      // the data ended before giflib had what it asked for
-    bool readFailed = false; // reading the file failed
-};
-
+// giflib's read callback: the cursor notes what a read came to (see InputCursor).
 int ReadData(GifFileType* gif, GifByteType* out, int length) {
-    auto* source = static_cast<GifSource*>(gif->UserData);
     if (length <= 0)
         return 0;
-    std::size_t got = 0;
-    try {
-        got = source->input->ReadAt(source->offset, out, static_cast<std::size_t>(length));
-    } catch (...) {
-        source->readFailed = true;
-        return 0;
-    }
-    source->offset += got;
-    if (got < static_cast<std::size_t>(length))
-        source->ended = true;
-    return static_cast<int>(got);
+    auto* cursor = static_cast<InputCursor*>(gif->UserData);
+    return static_cast<int>(cursor->Read(out, static_cast<std::size_t>(length)));
 }
 
 struct GifClose {
@@ -76,8 +59,7 @@ void FillPalette(const ColorMapObject& map, int transparent, FirstFrame& frame) 
 // An open GIF, read up to its first frame's pixels.
 class GifReader {
 public:
-    explicit GifReader(const RasterInput& input) {
-        source_.input = &input;
+    explicit GifReader(const RasterInput& input) : source_(input) {
         int error = 0;
         gif_.reset(DGifOpen(&source_, ReadData, &error));
     }
@@ -110,7 +92,7 @@ public:
     }
 
     GifFileType* Gif() const { return gif_.get(); }
-    const GifSource& Source() const { return source_; }
+    const InputCursor& Source() const { return source_; }
 
 private:
     // Passes over the extensions before the first image, keeping the transparent index of the
@@ -142,7 +124,7 @@ private:
         return true;
     }
 
-    GifSource source_;
+    InputCursor source_;
     std::unique_ptr<GifFileType, GifClose> gif_;
 };
 
@@ -228,7 +210,7 @@ RasterHeader GifDecoder::ReadHeader(const RasterInput& input) const {
     GifReader reader(input);
     FirstFrame frame;
     const bool read = reader.ReadFirstFrame(frame);
-    if (reader.Source().readFailed)
+    if (reader.Source().ReadFailed())
         throw EReadError();
     if (!read)
         InvalidImage();
@@ -240,7 +222,7 @@ void GifDecoder::Decode(const RasterInput& input, const RasterHeader& header,
     GifReader reader(input);
     FirstFrame frame;
     const bool opened = reader.ReadFirstFrame(frame);
-    if (reader.Source().readFailed)
+    if (reader.Source().ReadFailed())
         throw EReadError();
     // A file that changed since it was loaded is not drawn as another picture.
     if (!opened || frame.place.canvasWidth != header.width ||
@@ -249,9 +231,9 @@ void GifDecoder::Decode(const RasterInput& input, const RasterHeader& header,
     FrameColours colours(frame, sink);
     const bool read = frame.interlaced ? ReadInterlaced(reader.Gif(), frame, colours)
                                        : ReadSequential(reader.Gif(), frame, colours);
-    if (reader.Source().readFailed)
+    if (reader.Source().ReadFailed())
         throw EReadError();
-    if (read || reader.Source().ended)
+    if (read || reader.Source().Ended())
         return; // data that ends early is drawn as far as it goes
     InvalidImage();
 }

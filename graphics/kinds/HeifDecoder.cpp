@@ -2,6 +2,7 @@
 
 #include "errors/Exception.h"
 #include "graphics/kinds/HeifRows.h"
+#include "graphics/kinds/InputCursor.h"
 
 #include <libheif/heif.h>
 
@@ -25,12 +26,11 @@ public:
     HeifLibrary& operator=(const HeifLibrary&) = delete;
 };
 
-// What libheif reads the picture through: the input at a position that libheif moves. Reading
-// never lets an exception into libheif; a failure is kept and reported once libheif has
-// returned.
+// What libheif reads the picture through: the input at a position that libheif moves, read
+// through a cursor that keeps a failure to read until libheif has returned (see InputCursor).
 class HeifSource {
 public:
-    explicit HeifSource(const RasterInput& input) : input_(input), size_(input.Size()) {}
+    explicit HeifSource(const RasterInput& input) : cursor_(input), size_(input.Size()) {}
     HeifSource(const HeifSource&) = delete;
     HeifSource& operator=(const HeifSource&) = delete;
 
@@ -38,37 +38,26 @@ public:
         static constexpr heif_reader kReader = {1, Position, Read, Seek, WaitForSize};
         return kReader;
     }
-    bool ReadFailed() const { return readFailed_; }
+    bool ReadFailed() const { return cursor_.ReadFailed(); }
 
 private:
     static HeifSource& Of(void* userdata) { return *static_cast<HeifSource*>(userdata); }
 
     static std::int64_t Position(void* userdata) noexcept {
-        return static_cast<std::int64_t>(Of(userdata).position_);
+        return static_cast<std::int64_t>(Of(userdata).cursor_.Position());
     }
 
     // 0 when all `size` bytes were read. libheif asks for none at all for an empty extent,
     // with no buffer to put them in.
     static int Read(void* data, std::size_t size, void* userdata) noexcept {
-        HeifSource& source = Of(userdata);
-        if (size == 0)
-            return 0;
-        std::size_t got = 0;
-        try {
-            got = source.input_.ReadAt(source.position_, static_cast<std::uint8_t*>(data), size);
-        } catch (...) {
-            source.readFailed_ = true;
-            return 1;
-        }
-        source.position_ += got;
-        return got == size ? 0 : 1;
+        return Of(userdata).cursor_.Read(static_cast<std::uint8_t*>(data), size) == size ? 0 : 1;
     }
 
     static int Seek(std::int64_t position, void* userdata) noexcept {
         HeifSource& source = Of(userdata);
         if (position < 0 || static_cast<std::uint64_t>(position) > source.size_)
             return 1;
-        source.position_ = static_cast<std::uint64_t>(position);
+        source.cursor_.MoveTo(static_cast<std::uint64_t>(position));
         return 0;
     }
 
@@ -78,10 +67,8 @@ private:
                    : heif_reader_grow_status_size_beyond_eof;
     }
 
-    const RasterInput& input_;
+    InputCursor cursor_;
     std::uint64_t size_;
-    std::uint64_t position_ = 0;
-    bool readFailed_ = false;
 };
 
 struct ContextFree {

@@ -2,6 +2,7 @@
 
 #include "errors/Exception.h"
 #include "graphics/ExifOrientation.h"
+#include "graphics/kinds/InputCursor.h"
 
 #include <png.h>
 
@@ -12,30 +13,16 @@ namespace tessaly {
 
 namespace {
 
-// What the read callback needs, and what it saw: libpng's errors leave by longjmp, so nothing
-// that it jumps over may own anything.
-struct PngSource {
-    const RasterInput* input = nullptr;
-    std::uint64_t offset = 0;
-    bool ended = false;      // the data ended before libpng had what it asked for
-    bool readFailed = false; // reading the file failed
-};
-
+// libpng's read callback: the cursor notes what a read came to (see InputCursor); a read that
+// fails or comes short leaves by libpng's error, a longjmp, which must jump over nothing that
+// owns anything.
 void ReadData(png_structp png, png_bytep out, png_size_t length) {
-    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    std::size_t got = 0;
-    try {
-        got = source->input->ReadAt(source->offset, out, length);
-    } catch (...) {
-        source->readFailed = true;
-    }
-    source->offset += got;
-    if (source->readFailed)
+    auto* cursor = static_cast<InputCursor*>(png_get_io_ptr(png));
+    const std::size_t got = cursor->Read(out, length);
+    if (cursor->ReadFailed())
         png_error(png, "read failed");
-    if (got < length) {
-        source->ended = true;
+    if (got < length)
         png_error(png, "data ends early");
-    }
 }
 
 // Errors leave without a word: the picture's failure says what happened.
@@ -48,8 +35,7 @@ void Warned(png_structp, png_const_charp) {}
 // A read struct and its info, set up to read `input` within the picture limits.
 class PngReader {
 public:
-    explicit PngReader(const RasterInput& input) {
-        source_.input = &input;
+    explicit PngReader(const RasterInput& input) : source_(input) {
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
         if (png_ != nullptr)
             info_ = png_create_info_struct(png_);
@@ -68,10 +54,10 @@ public:
     bool Made() const { return info_ != nullptr; }
     png_structp Png() const { return png_; }
     png_infop Info() const { return info_; }
-    const PngSource& Source() const { return source_; }
+    const InputCursor& Source() const { return source_; }
 
 private:
-    PngSource source_;
+    InputCursor source_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
 };
@@ -153,7 +139,7 @@ RasterHeader PngDecoder::ReadHeader(const RasterInput& input) const {
     if (!reader.Made())
         throw std::bad_alloc();
     const bool read = ReadInfo(reader);
-    if (reader.Source().readFailed)
+    if (reader.Source().ReadFailed())
         throw EReadError();
     if (!read)
         InvalidImage();
@@ -170,7 +156,7 @@ void PngDecoder::Decode(const RasterInput& input, const RasterHeader& header,
     if (!reader.Made())
         throw std::bad_alloc();
     if (!ReadInfo(reader)) {
-        if (reader.Source().readFailed)
+        if (reader.Source().ReadFailed())
             throw EReadError();
         InvalidImage();
     }
@@ -185,9 +171,9 @@ void PngDecoder::Decode(const RasterInput& input, const RasterHeader& header,
         image.resize(stride * static_cast<std::size_t>(header.height));
     const PngRows rows{header.height, stride, row.data(), image.empty() ? nullptr : image.data()};
     const bool read = ReadRows(reader, rows, sink);
-    if (read || reader.Source().ended)
+    if (read || reader.Source().Ended())
         return; // data that ends early is drawn as far as it goes
-    if (reader.Source().readFailed)
+    if (reader.Source().ReadFailed())
         throw EReadError();
     InvalidImage();
 }

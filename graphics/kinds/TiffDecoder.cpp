@@ -1,6 +1,7 @@
 #include "graphics/kinds/TiffDecoder.h"
 
 #include "errors/Exception.h"
+#include "graphics/kinds/InputCursor.h"
 
 #include <tiffio.h>
 
@@ -17,14 +18,12 @@ namespace {
 // accepted at four bytes a pixel, the size of the buffer its pixels are turned into.
 constexpr tmsize_t kMaxTiffAllocation = static_cast<tmsize_t>(kMaxRasterPixels * 4);
 
-// What the callbacks need, and what they saw. libtiff is C: nothing may leave a callback by an
-// exception, so a failure is noted and libtiff told that the read failed.
+// What libtiff's callbacks need: the cursor, which notes what a read came to (see InputCursor),
+// and the input's size, for seeks from the end.
 struct TiffSource {
-    const RasterInput* input = nullptr;
-    std::uint64_t size = 0;
-    std::uint64_t offset = 0;
-    bool ended = false;      // a read went past the end of the data
-    bool readFailed = false; // reading the file failed
+    explicit TiffSource(const RasterInput& input) : cursor(input), size(input.Size()) {}
+    InputCursor cursor;
+    std::uint64_t size;
 };
 
 TiffSource& SourceOf(thandle_t handle) {
@@ -32,21 +31,12 @@ TiffSource& SourceOf(thandle_t handle) {
 }
 
 tmsize_t ReadData(thandle_t handle, void* out, tmsize_t size) {
-    TiffSource& source = SourceOf(handle);
     if (size <= 0)
         return 0;
-    std::size_t got = 0;
-    try {
-        got = source.input->ReadAt(source.offset, static_cast<std::uint8_t*>(out),
-                                   static_cast<std::size_t>(size));
-    } catch (...) {
-        source.readFailed = true;
-        return -1;
-    }
-    source.offset += got;
-    if (got < static_cast<std::size_t>(size))
-        source.ended = true;
-    return static_cast<tmsize_t>(got);
+    InputCursor& cursor = SourceOf(handle).cursor;
+    const std::size_t got =
+        cursor.Read(static_cast<std::uint8_t*>(out), static_cast<std::size_t>(size));
+    return cursor.ReadFailed() ? -1 : static_cast<tmsize_t>(got);
 }
 
 tmsize_t WriteData(thandle_t, void*, tmsize_t) {
@@ -56,12 +46,12 @@ tmsize_t WriteData(thandle_t, void*, tmsize_t) {
 toff_t Seek(thandle_t handle, toff_t offset, int whence) {
     TiffSource& source = SourceOf(handle);
     if (whence == SEEK_CUR)
-        source.offset += offset;
+        source.cursor.MoveTo(source.cursor.Position() + offset);
     else if (whence == SEEK_END)
-        source.offset = source.size + offset;
+        source.cursor.MoveTo(source.size + offset);
     else
-        source.offset = offset;
-    return source.offset;
+        source.cursor.MoveTo(offset);
+    return source.cursor.Position();
 }
 
 int Close(thandle_t) {
@@ -88,9 +78,7 @@ int Silent(TIFF*, void*, const char*, const char*, va_list) {
 // to the picture limits.
 class TiffFile {
 public:
-    explicit TiffFile(const RasterInput& input) {
-        source_.input = &input;
-        source_.size = input.Size();
+    explicit TiffFile(const RasterInput& input) : source_(input) {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         if (options == nullptr)
             throw std::bad_alloc();
@@ -110,7 +98,7 @@ public:
     TiffFile& operator=(const TiffFile&) = delete;
 
     TIFF* Tiff() const { return tiff_; }
-    TiffSource& Source() { return source_; }
+    InputCursor& Source() { return source_.cursor; }
 
 private:
     TiffSource source_;
@@ -176,7 +164,7 @@ void Unpack(const std::uint32_t* abgr, std::size_t width, bool alpha, std::uint8
 
 RasterHeader TiffDecoder::ReadHeader(const RasterInput& input) const {
     TiffFile file(input);
-    if (file.Source().readFailed)
+    if (file.Source().ReadFailed())
         throw EReadError();
     if (file.Tiff() == nullptr)
         InvalidImage();
@@ -187,7 +175,7 @@ RasterHeader TiffDecoder::ReadHeader(const RasterInput& input) const {
         !RasterSizeAllowed(width, height))
         InvalidImage();
     RgbaReader reader(file.Tiff());
-    if (file.Source().readFailed)
+    if (file.Source().ReadFailed())
         throw EReadError();
     if (!reader.Began())
         InvalidImage();
@@ -210,7 +198,7 @@ void TiffDecoder::Decode(const RasterInput& input, const RasterHeader& header,
                          RasterRowSink& sink) const {
     TiffFile file(input);
     RgbaReader reader(file.Tiff());
-    if (file.Source().readFailed)
+    if (file.Source().ReadFailed())
         throw EReadError();
     TIFFRGBAImage& image = reader.Image();
     // A file that changed since it was loaded is not drawn as another picture.
@@ -226,11 +214,11 @@ void TiffDecoder::Decode(const RasterInput& input, const RasterHeader& header,
         const std::uint32_t rows = std::min(band, image.height - top);
         image.row_offset = static_cast<int>(top);
         image.col_offset = 0;
-        file.Source().ended = false;
+        file.Source().ForgetEnd();
         if (TIFFRGBAImageGet(&image, raster.get(), image.width, rows) == 0) {
-            if (file.Source().readFailed)
+            if (file.Source().ReadFailed())
                 throw EReadError();
-            if (file.Source().ended)
+            if (file.Source().Ended())
                 return; // data that ends early is drawn as far as it goes, a strip at a time
             InvalidImage();
         }
