@@ -471,7 +471,9 @@ bool Reached(Display* display, const X11RootWallpaper::Checkpoint& checkpoint,
 // The new pixmap on a connection, with the trap that collects the server's errors meanwhile.
 struct RootCanvas {
     explicit RootCanvas(Display* display)
-        : trap(display), target(RootTarget::OfDefaultScreen(display)), pixmap(target) {}
+        : RootCanvas(display, RootTarget::OfDefaultScreen(display)) {}
+    RootCanvas(Display* display, RootTarget screen)
+        : trap(display), target(std::move(screen)), pixmap(target) {}
     ErrorTrap trap;
     const RootTarget target;
     NewPixmap pixmap;
@@ -633,23 +635,28 @@ bool X11RootWallpaper::Set(const std::string& bmpPath) {
 
 bool X11RootWallpaper::BeginRows(QSize size, int bitsPerPixel) {
     rows_.reset();
+    if (bitsPerPixel != 32) // no other bitmap's rows are the server's pixels
+        return false;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
     auto rows = std::make_unique<Rows>();
-    rows->display = display;
-    rows->canvas = std::make_unique<RootCanvas>(display);
-    const std::optional<QRect> primary =
-        PrimaryTakingRows(rows->canvas->target, size, bitsPerPixel);
-    if (!primary || rows->canvas->trap.Check() != 0)
+    rows->display = display; // closed with `rows`
+    // The screen is looked at before any pixmap is made for it.
+    RootTarget target = RootTarget::OfDefaultScreen(display);
+    const std::optional<QRect> primary = PrimaryTakingRows(target, size, bitsPerPixel);
+    if (!primary)
+        return false;
+    rows->canvas = std::make_unique<RootCanvas>(display, std::move(target));
+    if (rows->canvas->trap.Check() != 0)
         return false;
     rows->primary = *primary;
-    const RootTarget& target = rows->canvas->target;
+    const RootTarget& screen = rows->canvas->target;
     rows->upload =
-        std::make_unique<XStripUpload>(display, target.screen, target.depth, primary->width());
+        std::make_unique<XStripUpload>(display, screen.screen, screen.depth, primary->width());
     if (!rows->upload->Strip())
         return false;
-    FillBlackAroundMonitors(target, rows->canvas->pixmap);
+    FillBlackAroundMonitors(screen, rows->canvas->pixmap);
     rows->canvas->primaryDrawn = true;
     rows_ = std::move(rows);
     return true;
