@@ -1,25 +1,25 @@
 #include "app/ProgramStart.h"
 
+#include "app/ToolkitHalf.h"
 #include "change/FIS.h"
 #include "desktop/Desktop.h"
 #include "desktop/UserFolders.h"
 #include "settings/SettingsSchema.h"
-#include "toolkit/Application.h"
 
 namespace tessaly {
 
-ChangeHooks HooksShowingBoxes(std::function<TApplication&()> application, Desktop& desktop) {
+ChangeHooks HooksShowingBoxes(ToolkitHalf& toolkit, Desktop& desktop) {
     ChangeHooks hooks;
-    hooks.apply = [application, &desktop](const std::string& path, Placement placement) {
-        MakeWallpaper(path, placement, desktop, [&application] { application(); });
+    hooks.apply = [&toolkit, &desktop](const std::string& path, Placement placement) {
+        MakeWallpaper(path, placement, desktop, [&toolkit] { toolkit.Start(); });
     };
-    hooks.showError = [application](const std::string& text) {
-        application().ShowMessage(MessageKind::Error, text);
+    hooks.showError = [&toolkit](const std::string& text) {
+        toolkit.ShowMessage(MessageKind::Error, text);
     };
-    hooks.showInformation = [application](const std::string& text) {
-        application().ShowMessage(MessageKind::Information, text);
+    hooks.showInformation = [&toolkit](const std::string& text) {
+        toolkit.ShowMessage(MessageKind::Information, text);
     };
-    hooks.reportFailure = [application] { application().HandleException(); };
+    hooks.reportFailure = [&toolkit] { toolkit.ReportFailure(); };
     hooks.clock = [&desktop] { return desktop.PerformanceCounter(); };
     return hooks;
 }

@@ -1,12 +1,11 @@
 #include "change/FIS.h"
 
+#include "change/FormPainting.h"
 #include "desktop/PhaseTiming.h"
 #include "errors/Exception.h"
+#include "files/ProgramModule.h"
 #include "graphics/BmpWriter.h"
 #include "graphics/Placement.h"
-
-#include <QGuiApplication>
-#include <QPalette>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,19 +19,7 @@ TFIS::TFIS(Desktop& desktop, std::function<void()> startToolkit)
 // the toolkit knows it; a metafile's text needs the toolkit's fonts too.
 QRgb TFIS::WindowColour() {
     startToolkit_();
-    return QGuiApplication::palette().color(QPalette::Base).rgb();
-}
-
-// An area of the client area's kind as the form would paint it: the window colour everywhere,
-// then ImSav's picture drawn into `rect`. A picture that fails while drawing (JPEG data the
-// decoder rejects) passes its failure out, and the bitmap is dropped.
-QImage TFIS::CaptureArea(QSize area, const QRect& rect, int bitsPerPixel) {
-    QImage bitmap(area, QImage::Format_RGB32);
-    const TGraphic* picture = ImSav.Graphic();
-    if (!picture || !picture->CoversRect() || !rect.contains(bitmap.rect()))
-        bitmap.fill(WindowColour());
-    ImSav.Draw(bitmap, rect, bitsPerPixel);
-    return bitmap;
+    return TESSALY_GUI_FUNCTION(tessaly_form_window_colour)();
 }
 
 namespace {
@@ -73,15 +60,17 @@ void RemoveOtherMonitorBitmaps(const std::string& folder, const std::vector<Moni
 
 // Draws ImSav's picture placed on an area of `area` and writes it to `file`.
 void TFIS::WriteBitmap(const std::string& file, QSize area, Placement placement, int bitsPerPixel) {
-    const TGraphic* picture = ImSav.Graphic();
+    TGraphic* picture = ImSav.Graphic();
     const bool halftone = bitsPerPixel <= 8 && picture && picture->BitsPerPixel() > bitsPerPixel;
     const QRect rect = PictureRect(picture, area, placement);
-    if (!WriteInBands(file, area, rect, bitsPerPixel, halftone)) {
-        // The screen-sized bitmap is let go before the desktop reads the file back.
-        const QImage bitmap = CaptureArea(area, rect, bitsPerPixel);
-        MarkPhase("picture drawn");
-        WriteBitmapFile(file, bitmap, bitsPerPixel, halftone);
-    }
+    if (WriteInBands(file, area, rect, bitsPerPixel, halftone))
+        return;
+    // A picture that only paints (a metafile, an icon) is painted by the windows' half, on the
+    // window colour where it may leave the area undrawn.
+    const bool fill = !picture || !picture->CoversRect() || !rect.contains(QRect(QPoint(), area));
+    const QRgb background = fill ? WindowColour() : QRgb{0};
+    TESSALY_GUI_FUNCTION(tessaly_write_painted_bitmap)
+    (picture, file, area, rect, bitsPerPixel, halftone, fill ? &background : nullptr);
 }
 
 // A placement other than stretching is drawn anew for each other size of monitor that can show

@@ -7,8 +7,8 @@
 #include "graphics/Picture.h"
 #include "settings/SettingsSchema.h"
 
-#include <QColor>
-#include <QImage>
+#include <QRect>
+#include <QRgb>
 #include <QSize>
 
 #include <functional>
@@ -46,7 +46,6 @@ private:
                      int bitsPerPixel);
     std::vector<tessaly::MonitorBitmap>
     WriteMonitorBitmaps(const std::string& folder, tessaly::Placement placement, int bitsPerPixel);
-    QImage CaptureArea(QSize area, const QRect& rect, int bitsPerPixel);
     bool WriteInBands(const std::string& file, QSize area, const QRect& rect, int bitsPerPixel,
                       bool halftone);
     QRgb WindowColour();

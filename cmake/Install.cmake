@@ -12,6 +12,7 @@ endif()
 
 install(TARGETS tessaly RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tessaly_kinds LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tessaly)
+install(TARGETS tessaly_gui LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tessaly)
 
 # The menu entry starts the installed program by its absolute path, so it is written when the
 # prefix is known: at install time, which may name another prefix than the configuration did.

@@ -1,23 +1,10 @@
 #include "desktop/ScreenInfo.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "desktop/wallpaper/XMonitors.h"
 
 #include <X11/Xlib.h>
 
 namespace tessaly {
-
-namespace {
-
-const QScreen* QtPrimaryScreen() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-               ? QGuiApplication::primaryScreen()
-               : nullptr;
-}
-
-} // namespace
 
 XScreen XServerScreen() {
     XScreen result;
@@ -33,18 +20,6 @@ XScreen XServerScreen() {
     result.otherMonitorSizes = OtherMonitorSizes(monitors);
     XCloseDisplay(display);
     return result;
-}
-
-QSize QtScreenSize() {
-    if (const QScreen* screen = QtPrimaryScreen())
-        return (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize();
-    return {};
-}
-
-int QtScreenDepth() {
-    if (const QScreen* screen = QtPrimaryScreen())
-        return screen->depth();
-    return 24;
 }
 
 int BitsPerPixelOfDepth(int depth) {

@@ -23,11 +23,6 @@ struct XScreen {
 };
 XScreen XServerScreen();
 
-// The primary screen as Qt's platform reports it, for a session without an X server: needs the
-// toolkit's application object. Empty when there is none or it knows no screen; 24 bits then.
-QSize QtScreenSize();
-int QtScreenDepth();
-
 // The bits per pixel of a bitmap compatible with a screen of `depth`: 24 and 32 give 32, 15
 // and 16 give 16, and 8, 4 and 1 stay as they are.
 int BitsPerPixelOfDepth(int depth);

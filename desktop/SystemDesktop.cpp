@@ -2,14 +2,14 @@
 
 #include "desktop/DisplayCheck.h"
 #include "desktop/ScreenInfo.h"
+#include "desktop/ToolkitDesktop.h"
 #include "desktop/UserFolders.h"
 #include "desktop/WaylandScreen.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "errors/Exception.h"
+#include "files/ProgramModule.h"
 
 #include <QDate>
-#include <QDesktopServices>
-#include <QUrl>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -32,17 +32,14 @@ public:
             return size;
         if (const QSize size = WaylandSize(); !size.isEmpty())
             return size;
-        StartToolkit();
-        return QtScreenSize();
+        return ToolkitScreen().size;
     }
     int ScreenBitsPerPixel() override {
         int depth = Screen().depth;
         if (depth == 0 && !WaylandSize().isEmpty())
             depth = 24; // every Wayland compositor takes 32-bit pixels (xrgb8888)
-        if (depth == 0) {
-            StartToolkit();
-            depth = QtScreenDepth();
-        }
+        if (depth == 0)
+            depth = ToolkitScreen().depth;
         return BitsPerPixelOfDepth(depth);
     }
 
@@ -87,8 +84,7 @@ public:
     std::string NoDisplayReason() override { return tessaly::NoDisplayReason(Screen().depth != 0); }
 
     void OpenUrl(const std::string& url) override {
-        // An address without a scheme, as "www.example.org", is a web address.
-        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(url)));
+        TESSALY_GUI_FUNCTION(tessaly_open_url)(url.c_str());
     }
 
 private:
@@ -105,6 +101,18 @@ private:
         if (!waylandSize_)
             waylandSize_ = WaylandOutputSize();
         return *waylandSize_;
+    }
+
+    // The screen as the toolkit knows it, started for it.
+    struct QtScreen {
+        QSize size;
+        int depth = 24;
+    };
+    QtScreen ToolkitScreen() {
+        StartToolkit();
+        int width = 0, height = 0, depth = 0;
+        TESSALY_GUI_FUNCTION(tessaly_toolkit_screen)(&width, &height, &depth);
+        return {QSize(width, height), depth};
     }
 
     static std::unique_ptr<WallpaperBackend> SessionBackend() {

@@ -23,11 +23,6 @@ void TBitmap::OpenFrom(std::shared_ptr<const PictureFile> file) {
     image_ = BmpImage::Open(std::move(file));
 }
 
-void TBitmap::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
-    ImageRows rows(target);
-    DrawRows(rows, rect, displayBitsPerPixel);
-}
-
 bool TBitmap::DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) {
     if (!image_)
         return true;

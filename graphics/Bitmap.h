@@ -22,7 +22,6 @@ public:
     // pixel or fewer, a picture deeper than the display is stretched in halftone instead: each
     // destination pixel takes the mean colour of the source pixels it covers, dithered onto
     // the display's palette (Halftone.h).
-    void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
     bool DrawRows(tessaly::RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return image_.has_value(); }
 

@@ -240,20 +240,4 @@ void BitmapFileWriter::Finish() {
     file_->replacement.Replace();
 }
 
-void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel,
-                     bool halftone) {
-    QImage converted;
-    const QImage* source = &image;
-    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
-        image.format() != QImage::Format_ARGB32_Premultiplied) {
-        converted = image.convertToFormat(QImage::Format_RGB32);
-        source = &converted;
-    }
-    BitmapFileWriter writer(path, source->width(), source->height(), bitsPerPixel, halftone);
-    writer.WriteRows(0, {reinterpret_cast<const QRgb*>(source->constBits()),
-                         static_cast<std::size_t>(source->bytesPerLine()) / sizeof(QRgb),
-                         source->width(), source->height()});
-    writer.Finish();
-}
-
 } // namespace tessaly

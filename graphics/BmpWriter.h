@@ -26,8 +26,10 @@ namespace tessaly {
 // leaves no temporary, and one killed while renaming leaves a temporary that the next write
 // removes. `path` is bytes, any the file system allows.
 // Throws EFCreateError when the file cannot be created, EWriteError when writing stops
-// part-way (for instance on a full disk).
-void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel, bool halftone);
+// part-way (for instance on a full disk). Inline, as QImage's users are: the change at login,
+// which writes rows (BitmapFileWriter), links nothing of Qt's GUI library.
+inline void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel,
+                            bool halftone);
 
 // A bitmap file of `width` × `height` pixels at `bitsPerPixel` (32, 24, 16, 8, 4 or 1) written
 // a band of rows at a time, in any order, then put in place of `path` as a whole as
@@ -73,5 +75,21 @@ void ConvertRow24(const QRgb* row, int width, std::uint8_t* out);
 void ConvertRow16(const QRgb* row, int width, std::uint8_t* out);
 void ConvertRowIndexed(const QRgb* row, int width, int y, int bitsPerPixel, bool halftone,
                        std::uint8_t* out);
+
+inline void WriteBitmapFile(const std::string& path, const QImage& image, int bitsPerPixel,
+                            bool halftone) {
+    QImage converted;
+    const QImage* source = &image;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied) {
+        converted = image.convertToFormat(QImage::Format_RGB32);
+        source = &converted;
+    }
+    BitmapFileWriter writer(path, source->width(), source->height(), bitsPerPixel, halftone);
+    writer.WriteRows(0, {reinterpret_cast<const QRgb*>(source->constBits()),
+                         static_cast<std::size_t>(source->bytesPerLine()) / sizeof(QRgb),
+                         source->width(), source->height()});
+    writer.Finish();
+}
 
 } // namespace tessaly

@@ -1,11 +1,14 @@
 #pragma once
 // One picture of a kind (bitmap, JPEG, metafile, icon), read from a file's contents and drawn
-// into a rectangle of a 32-bit image.
+// into a rectangle of a 32-bit image, or row by row into any target of 32-bit rows.
+//
+// The program's change at login draws rows only, and links nothing of Qt's GUI library: Draw,
+// which paints into a QImage, is built with the windows' half (graphics/painting), and so are
+// the kinds that only paint (TPaintedGraphic: metafiles, icons).
 
 #include "graphics/PictureFile.h"
 #include "graphics/RowTarget.h"
 
-#include <QImage>
 #include <QRect>
 #include <cstdint>
 #include <functional>
@@ -15,6 +18,8 @@
 // Starts the widget toolkit when it is not running yet, so that its fonts, palette and screen
 // can be used.
 using GuiStarter = std::function<void()>;
+
+class QImage;
 
 class TGraphic {
 public:
@@ -47,12 +52,15 @@ public:
     // Format_ARGB32_Premultiplied): bitmaps and JPEGs stretched by whole-pixel sampling, each
     // axis on its own; metafiles played with their frame mapped onto the rectangle; icons
     // unscaled at its top-left corner. Whatever the picture leaves undrawn keeps its colour.
-    // `displayBitsPerPixel` is the depth of the display the result is meant for.
-    virtual void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) = 0;
+    // `displayBitsPerPixel` is the depth of the display the result is meant for. A kind that
+    // draws rows draws them straight into a target of 32-bit pixels, through a premultiplied
+    // copy of the visible part into any other (a picture that covers its rectangle also
+    // straight into ARGB32, whose pixels it only replaces); a painted kind paints.
+    void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel);
 
     // Draws as Draw does into a target handed out row by row, rows in increasing order (a
-    // bitmap or a JPEG, which need no image of the whole target); false, with nothing drawn,
-    // for a kind that draws only into an image.
+    // bitmap, a JPEG or another raster kind, which need no image of the whole target); false,
+    // with nothing drawn, for a kind that only paints into an image.
     virtual bool DrawRows(tessaly::RowTarget& target, const QRect& rect, int displayBitsPerPixel) {
         (void)target;
         (void)rect;
@@ -71,11 +79,8 @@ public:
 protected:
     const GuiStarter& StartGui() const { return startGui_; }
 
-    // Draw of a kind that draws row by row (DrawRows): straight into a target of 32-bit pixels,
-    // through a premultiplied copy of the visible part into any other (a picture that covers
-    // its rectangle also straight into ARGB32, whose pixels it only replaces).
+private:
     void DrawThroughRows(QImage& target, const QRect& rect, int displayBitsPerPixel);
 
-private:
     GuiStarter startGui_;
 };

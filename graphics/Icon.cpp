@@ -364,7 +364,7 @@ const TIcon::TImage* TIcon::Pick(int displayBitsPerPixel) const {
     return best;
 }
 
-void TIcon::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
+void TIcon::Paint(QImage& target, const QRect& rect, int displayBitsPerPixel) {
     const TImage* image = Pick(displayBitsPerPixel);
     if (!image || rect.width() <= 0 || rect.height() <= 0)
         return;

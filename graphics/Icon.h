@@ -20,19 +20,19 @@
 // kMaxIconSide are not decoded. A file that ends inside its directory fails with "Stream
 // read error" (EReadError).
 
-#include "graphics/Graphic.h"
+#include "graphics/PaintedGraphic.h"
 
 namespace tessaly {
 inline constexpr int kMaxIconSide = 1024;
 } // namespace tessaly
 
-class TIcon : public TGraphic {
+class TIcon : public TPaintedGraphic {
 public:
     int Width() const override;
     int Height() const override;
     int BitsPerPixel() const override;
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
-    void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+    void Paint(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
     bool KeepsItsSize() const override { return true; }
 
     // One decoded image of the file.

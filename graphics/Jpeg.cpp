@@ -160,10 +160,6 @@ void TJPEGImage::SetKeepDecoded(bool keep) {
         decoded_.reset();
 }
 
-void TJPEGImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
-    DrawThroughRows(target, rect, displayBitsPerPixel);
-}
-
 bool TJPEGImage::DrawRows(RowTarget& target, const QRect& rect, int displayBitsPerPixel) {
     if (Empty() || rect.isEmpty())
         return true;

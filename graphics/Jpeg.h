@@ -48,7 +48,6 @@ public:
     // Reads only the header; each Draw decodes from the file, whose bytes are never held. A
     // failure to read the file is thrown by the Draw that meets it (EReadError).
     void OpenFrom(std::shared_ptr<const tessaly::PictureFile> file) override;
-    void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
     bool DrawRows(tessaly::RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     bool CoversRect() const override { return loaded_; }
 

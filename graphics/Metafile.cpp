@@ -62,7 +62,7 @@ void TMetafile::LoadFromBytes(std::vector<std::uint8_t> bytes) {
     height_ = height;
 }
 
-void TMetafile::Draw(QImage& target, const QRect& rect, int) {
+void TMetafile::Paint(QImage& target, const QRect& rect, int) {
     QRect clip = rect.normalized() & target.rect();
     if (rect.isEmpty() || clip.isEmpty() || (!emf_ && !wmf_) || frame_.width() <= 0 ||
         frame_.height() <= 0)

@@ -7,14 +7,14 @@
 // takes its frame from its first SetWindowOrg/SetWindowExt records (or, lacking a window
 // extent, from the box of what it draws) with one logical unit a pixel.
 
-#include "graphics/Graphic.h"
+#include "graphics/PaintedGraphic.h"
 #include "graphics/metafile/EmfPlayer.h"
 #include "graphics/metafile/WmfPlayer.h"
 
 #include <QRectF>
 #include <optional>
 
-class TMetafile : public TGraphic {
+class TMetafile : public TPaintedGraphic {
 public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
@@ -24,7 +24,7 @@ public:
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
 
     // Plays the records with the picture frame mapped onto `rect`, clipped to it.
-    void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
+    void Paint(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
 
     bool Enhanced() const { return emf_.has_value(); }
 

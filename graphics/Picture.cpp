@@ -1,10 +1,10 @@
 #include "graphics/Picture.h"
 
 #include "errors/Exception.h"
+#include "files/ProgramModule.h"
 #include "graphics/Bitmap.h"
-#include "graphics/Icon.h"
 #include "graphics/Jpeg.h"
-#include "graphics/Metafile.h"
+#include "graphics/PaintedKinds.h"
 #include "graphics/RasterKinds.h"
 
 #include <algorithm>
@@ -26,6 +26,10 @@ template <typename Kind> std::unique_ptr<TGraphic> Make() {
     return std::make_unique<Kind>();
 }
 
+template <const char* Kind> std::unique_ptr<TGraphic> MakePainted() {
+    return NewPaintedGraphic(Kind);
+}
+
 // The picture kinds by extension, in the order the file list offers them.
 struct Registered {
     const char* extension;
@@ -33,12 +37,24 @@ struct Registered {
 };
 
 constexpr Registered kKinds[] = {
-    {"jpg", Make<TJPEGImage>},  {"jpeg", Make<TJPEGImage>}, {"jpe", Make<TJPEGImage>},
-    {"jfif", Make<TJPEGImage>}, {"bmp", Make<TBitmap>},     {"dib", Make<TBitmap>},
-    {"wmf", Make<TMetafile>},   {"emf", Make<TMetafile>},   {"ico", Make<TIcon>},
-    {"png", Make<TPngImage>},   {"gif", Make<TGifImage>},   {"webp", Make<TWebPImage>},
-    {"tif", Make<TTiffImage>},  {"tiff", Make<TTiffImage>}, {"avif", Make<TAvifImage>},
-    {"heic", Make<THeifImage>}, {"heif", Make<THeifImage>}, {"jxl", Make<TJxlImage>},
+    {"jpg", Make<TJPEGImage>},
+    {"jpeg", Make<TJPEGImage>},
+    {"jpe", Make<TJPEGImage>},
+    {"jfif", Make<TJPEGImage>},
+    {"bmp", Make<TBitmap>},
+    {"dib", Make<TBitmap>},
+    {"wmf", MakePainted<kMetafileKind>},
+    {"emf", MakePainted<kMetafileKind>},
+    {"ico", MakePainted<kIconKind>},
+    {"png", Make<TPngImage>},
+    {"gif", Make<TGifImage>},
+    {"webp", Make<TWebPImage>},
+    {"tif", Make<TTiffImage>},
+    {"tiff", Make<TTiffImage>},
+    {"avif", Make<TAvifImage>},
+    {"heic", Make<THeifImage>},
+    {"heif", Make<THeifImage>},
+    {"jxl", Make<TJxlImage>},
 };
 
 std::string LowerCase(std::string text) {
@@ -90,7 +106,9 @@ void TPicture::OpenFile(const std::string& path) {
     graphic_ = std::move(graphic);
 }
 
-void TPicture::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) const {
-    if (graphic_ && !graphic_->Empty())
-        graphic_->Draw(target, rect, displayBitsPerPixel);
+std::unique_ptr<TGraphic> tessaly::NewPaintedGraphic(const char* kind) {
+    TGraphic* graphic = TESSALY_GUI_FUNCTION(tessaly_new_painted_graphic)(kind);
+    if (!graphic)
+        throw Exception(std::string("Cannot read pictures of the kind \"") + kind + "\"");
+    return std::unique_ptr<TGraphic>(graphic);
 }

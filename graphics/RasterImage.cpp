@@ -62,10 +62,6 @@ RasterInput TRasterImage::Input() const {
     return file_ ? RasterInput(*file_) : RasterInput(bytes_);
 }
 
-void TRasterImage::Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) {
-    DrawThroughRows(target, rect, displayBitsPerPixel);
-}
-
 bool TRasterImage::DrawRows(RowTarget& target, const QRect& rect, int) {
     if (Empty() || rect.isEmpty())
         return true;

@@ -29,7 +29,6 @@ public:
     int BitsPerPixel() const override { return loaded_ ? header_.bitsPerPixel : 0; }
     void LoadFromBytes(std::vector<std::uint8_t> bytes) override;
     void OpenFrom(std::shared_ptr<const tessaly::PictureFile> file) override;
-    void Draw(QImage& target, const QRect& rect, int displayBitsPerPixel) override;
     bool DrawRows(tessaly::RowTarget& target, const QRect& rect, int displayBitsPerPixel) override;
     // A picture with transparency leaves what is below it to show through.
     bool CoversRect() const override { return loaded_ && !header_.alpha; }

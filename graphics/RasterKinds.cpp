@@ -1,14 +1,10 @@
 #include "graphics/RasterKinds.h"
 
 #include "errors/Exception.h"
+#include "files/ProgramModule.h"
 #include "graphics/KindsModule.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-#include <mutex>
 #include <string>
-#include <vector>
 
 // Defined where the module's code is linked into the program (the tests, the fuzzers); the
 // program itself opens the module instead.
@@ -21,42 +17,15 @@ namespace {
 
 using Factory = RasterDecoder* (*)(const char*);
 
-constexpr const char* kModuleName = "libtessaly-kinds.so";
-
-// Where the module may be: beside the program (the build folder), then where it is installed
-// relative to the program (<prefix>/lib/tessaly for <prefix>/bin/tessaly).
-std::vector<std::string> ModuleCandidates() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return {};
-    const std::filesystem::path folder = program.parent_path();
-    return {(folder / kModuleName).string(),
-            (folder / TESSALY_MODULE_FROM_PROGRAM / kModuleName).lexically_normal().string()};
-}
-
 struct Module {
     Factory factory = nullptr;
     std::string problem; // why there is no factory
 };
 
-// Opened once, and kept open for the rest of the program's life.
 Module OpenModule() {
     Module module;
-    for (const std::string& path : ModuleCandidates()) {
-        if (!std::filesystem::exists(path))
-            continue;
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            module.problem = ::dlerror();
-            return module;
-        }
-        module.factory = reinterpret_cast<Factory>(::dlsym(handle, "tessaly_new_raster_decoder"));
-        if (!module.factory)
-            module.problem = path + " offers no decoders";
-        return module;
-    }
-    module.problem = std::string(kModuleName) + " is not installed";
+    module.factory = reinterpret_cast<Factory>(
+        ModuleSymbol("libtessaly-kinds.so", "tessaly_new_raster_decoder", module.problem));
     return module;
 }
 

@@ -12,17 +12,18 @@ cd "$(dirname "$0")/.."
 # folder             may use
 layers=$(cat <<'EOF'
 app                  everything
+gui                  everything
 MainF                OptionsF AboutU FS toolkit change graphics settings texts desktop resources
 OptionsF             toolkit graphics settings texts desktop resources
 AboutU               toolkit graphics settings texts desktop resources
 FS                   toolkit graphics settings texts desktop
 toolkit              graphics settings desktop
-change               graphics settings texts desktop
+change               graphics settings texts desktop files
+desktop              desktop/wallpaper files
+desktop/wallpaper    graphics files
 graphics             graphics/metafile files settings
 graphics/kinds       graphics files
 graphics/metafile
-desktop              desktop/wallpaper files
-desktop/wallpaper
 settings             files
 files
 texts

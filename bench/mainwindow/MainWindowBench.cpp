@@ -15,6 +15,7 @@
 
 #include "MainF/MainForm.h"
 #include "app/ProgramStart.h"
+#include "app/WindowsHalf.h"
 #include "bench/BenchSupport.h"
 #include "desktop/Desktop.h"
 #include "toolkit/Application.h"
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
 
     // Started as the program starts its window.
     QuietDesktop desktop;
-    const ChangeHooks hooks =
-        HooksShowingBoxes([]() -> TApplication& { return Application(); }, desktop);
+    WindowsHalf boxes([]() -> TApplication& { return Application(); });
+    const ChangeHooks hooks = HooksShowingBoxes(boxes, desktop);
     TMainForm form(StartInCurrentFolder(false, hooks, desktop), desktop);
     form.ShowByState();
     if (!QTest::qWaitForWindowExposed(&form)) {

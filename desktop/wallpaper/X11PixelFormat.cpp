@@ -1,8 +1,13 @@
 #include "desktop/wallpaper/X11PixelFormat.h"
 
+#include "graphics/BmpReader.h"
+#include "graphics/Halftone.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include <X11/Xutil.h>
@@ -71,7 +76,81 @@ void StoreRow(char* line, const std::vector<int>& column, const PixelOf& pixel) 
         out[x] = static_cast<T>(pixel(column[x]));
 }
 
+// An indexed picture's pixels as colours.
+void ToColours(DecodedBitmap& picture) {
+    picture.rgb.resize(picture.indices.size());
+    for (std::size_t i = 0; i < picture.indices.size(); ++i)
+        picture.rgb[i] = picture.colours[picture.indices[i]];
+    picture.indices = {};
+    picture.colours = {};
+}
+
+// A picture's colours as indices: into a table of its own colours when it has 256 or fewer,
+// else into the display's palette of 8 bits, each colour its nearest entry.
+void ToIndices(DecodedBitmap& picture) {
+    std::unordered_map<QRgb, std::uint8_t> index;
+    for (const QRgb rgb : picture.rgb) {
+        if (index.size() > 256)
+            break;
+        index.emplace(rgb, static_cast<std::uint8_t>(index.size()));
+    }
+    picture.indices.resize(picture.rgb.size());
+    if (index.size() <= 256) {
+        picture.colours.resize(index.size());
+        for (const auto& [rgb, i] : index)
+            picture.colours[i] = rgb;
+        for (std::size_t i = 0; i < picture.rgb.size(); ++i)
+            picture.indices[i] = index[picture.rgb[i]];
+    } else {
+        picture.colours = DisplayPalette(8);
+        for (std::size_t i = 0; i < picture.rgb.size(); ++i)
+            picture.indices[i] = static_cast<std::uint8_t>(NearestIndex(picture.rgb[i], 8));
+    }
+    picture.rgb = {};
+}
+
 } // namespace
+
+const unsigned char* DecodedBitmap::Row(int y) const {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    return Indexed() ? indices.data() + at
+                     : reinterpret_cast<const unsigned char*>(rgb.data() + at);
+}
+
+DecodedBitmap DecodeBitmap(std::vector<std::uint8_t> bytes) {
+    DecodedBitmap picture;
+    try {
+        if (bytes.empty())
+            return picture;
+        const BmpImage image = BmpImage::Read(std::move(bytes));
+        const auto width = static_cast<std::size_t>(image.Width());
+        std::vector<int> columns(width);
+        std::iota(columns.begin(), columns.end(), 0);
+        picture.rgb.resize(width * static_cast<std::size_t>(image.Height()));
+        for (int y = 0; y < image.Height(); ++y)
+            image.SampleRow(y, columns.data(), image.Width(),
+                            picture.rgb.data() + width * static_cast<std::size_t>(y));
+        picture.width = image.Width();
+        picture.height = image.Height();
+        if (image.BitsPerPixel() <= 8) {
+            // The file's own table, each pixel the first entry of its colour.
+            const std::vector<QRgb>& palette = image.Palette();
+            std::unordered_map<QRgb, std::uint8_t> index;
+            for (int i = image.ColoursUsed() - 1; i >= 0; --i)
+                index[palette[static_cast<std::size_t>(i)]] = static_cast<std::uint8_t>(i);
+            picture.colours.assign(palette.begin(), palette.begin() + image.ColoursUsed());
+            picture.indices.resize(picture.rgb.size());
+            for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+                const auto found = index.find(picture.rgb[i]);
+                picture.indices[i] = found != index.end() ? found->second : 0;
+            }
+            picture.rgb = {};
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return picture;
+}
 
 bool ServerTakesBitmapPixels(Display* display, int screen) {
     const Visual* visual = DefaultVisual(display, screen);
@@ -81,21 +160,21 @@ bool ServerTakesBitmapPixels(Display* display, int screen) {
            ImageByteOrder(display) == LSBFirst && HostIsLsbFirst();
 }
 
-PixelConverter::PixelConverter(Display* display, int screen, QImage& image)
+PixelConverter::PixelConverter(Display* display, int screen, DecodedBitmap& picture)
     : display_(display), colormap_(DefaultColormap(display, screen)) {
     Visual* visual = DefaultVisual(display, screen);
     trueColour_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
     if (trueColour_) {
-        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
-            image = image.convertToFormat(QImage::Format_RGB32);
+        if (picture.Indexed())
+            ToColours(picture);
         Table(visual->red_mask, red_);
         Table(visual->green_mask, green_);
         Table(visual->blue_mask, blue_);
         return;
     }
-    if (image.format() != QImage::Format_Indexed8)
-        image = image.convertToFormat(QImage::Format_Indexed8);
-    AllocatePalette(visual->map_entries, image.colorTable());
+    if (!picture.Indexed())
+        ToIndices(picture);
+    AllocatePalette(visual->map_entries, picture.colours);
 }
 
 bool PixelConverter::AllocateMissing() {
@@ -114,8 +193,8 @@ bool PixelConverter::AllocateMissing() {
     return more;
 }
 
-void PixelConverter::ConvertRow(const uchar* source, const std::vector<int>& column, XImage* out,
-                                int row) const {
+void PixelConverter::ConvertRow(const unsigned char* source, const std::vector<int>& column,
+                                XImage* out, int row) const {
     const bool native =
         (out->byte_order == LSBFirst) == HostIsLsbFirst() || out->bits_per_pixel <= 8;
     char* line = out->data + static_cast<std::size_t>(row) * out->bytes_per_line;
@@ -133,7 +212,7 @@ void PixelConverter::ConvertRow(const uchar* source, const std::vector<int>& col
     }
 }
 
-unsigned long PixelConverter::Pixel(const uchar* source, int x) const {
+unsigned long PixelConverter::Pixel(const unsigned char* source, int x) const {
     if (trueColour_) {
         const QRgb rgb = reinterpret_cast<const QRgb*>(source)[x];
         return red_[qRed(rgb)] | green_[qGreen(rgb)] | blue_[qBlue(rgb)];
@@ -141,10 +220,11 @@ unsigned long PixelConverter::Pixel(const uchar* source, int x) const {
     return palette_[source[x]];
 }
 
-void PixelConverter::AllocatePalette(int entries, const QList<QRgb>& colours) {
-    colours_ = colours.mid(0, 256);
+void PixelConverter::AllocatePalette(int entries, const std::vector<QRgb>& colours) {
+    colours_.assign(colours.begin(),
+                    colours.begin() + std::min<std::ptrdiff_t>(std::ssize(colours), 256));
     std::vector<XColor> cells; // the colormap's contents, read when an allocation fails
-    for (int i = 0; i < colours_.size(); ++i) {
+    for (int i = 0; i < std::ssize(colours_); ++i) {
         XColor colour = Colour(colours_[i]);
         if (XAllocColor(display_, colormap_, &colour)) {
             palette_[i] = colour.pixel;

@@ -2,8 +2,8 @@
 
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "errors/Exception.h"
+#include <QByteArray>
 #include <QFile>
-#include <QImage>
 #include <QRect>
 #include <QtEndian>
 #include <algorithm>
@@ -248,8 +248,11 @@ private:
 };
 
 // The whole file decoded as a picture: null when it is none.
-QImage DecodedPicture(QFile& file) {
-    return file.seek(0) ? QImage::fromData(file.readAll()) : QImage();
+DecodedBitmap DecodedPicture(QFile& file) {
+    if (!file.seek(0))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return DecodeBitmap(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 // Fills row `row` of the strip with row `y` of the rectangle being uploaded, in the strip's
@@ -282,14 +285,14 @@ void UploadStrips(const RootTarget& target, const NewPixmap& pixmap, const QRect
 // when first needed (and kept, for drawing again once more colours are free).
 struct Picture {
     QFile& file;
-    QImage& image; // null until decoded
+    DecodedBitmap& image; // null until decoded
     std::unique_ptr<PixelConverter> converter;
 
     // Decodes the picture and makes its converter, unless done before.
     Outcome Prepare(const RootTarget& target) {
-        if (image.isNull())
+        if (image.Null())
             image = DecodedPicture(file);
-        if (image.isNull())
+        if (image.Null())
             return Outcome::Failure("the file cannot be read as a picture");
         if (!converter)
             converter = std::make_unique<PixelConverter>(target.display, target.screen, image);
@@ -312,23 +315,22 @@ void PaintFileRows(const RootTarget& target, const NewPixmap& pixmap, const QRec
 // they are when they already hold the server's pixels at that size, converted otherwise.
 void PaintPicture(const RootTarget& target, const NewPixmap& pixmap, const QRect& rect,
                   const Picture& picture) {
-    const QImage& image = picture.image;
+    const DecodedBitmap& image = picture.image;
     const PixelConverter& converter = *picture.converter;
-    if (rect.size() == image.size() && ServerTakesBitmapPixels(target.display, target.screen) &&
-        converter.TrueColour()) {
+    if (rect.size() == QSize(image.width, image.height) &&
+        ServerTakesBitmapPixels(target.display, target.screen) && converter.TrueColour()) {
         UploadStrips(target, pixmap, rect, [&](XImage* strip, int row, int y) {
-            std::memcpy(StripRow(strip, row), image.constScanLine(y),
-                        static_cast<size_t>(image.width()) * 4);
+            std::memcpy(StripRow(strip, row), image.Row(y), static_cast<size_t>(image.width) * 4);
         });
         return;
     }
     const int width = rect.width(), height = rect.height();
     std::vector<int> column(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
-        column[x] = static_cast<int>(static_cast<long long>(x) * image.width() / width);
+        column[x] = static_cast<int>(static_cast<long long>(x) * image.width / width);
     UploadStrips(target, pixmap, rect, [&](XImage* strip, int row, int y) {
-        const int sourceRow = static_cast<int>(static_cast<long long>(y) * image.height() / height);
-        converter.ConvertRow(image.constScanLine(sourceRow), column, strip, row);
+        const int sourceRow = static_cast<int>(static_cast<long long>(y) * image.height / height);
+        converter.ConvertRow(image.Row(sourceRow), column, strip, row);
     });
 }
 
@@ -348,7 +350,7 @@ MonitorAt DrawnOfTheSameSize(const RootTarget& target, MonitorAt monitor) {
 struct SizedPicture {
     QSize size;
     QFile file;
-    QImage image;
+    DecodedBitmap image;
     Picture picture{file, image, nullptr};
 };
 using SizedPictures = std::vector<std::unique_ptr<SizedPicture>>;
@@ -523,16 +525,16 @@ Outcome OpenByName(const std::string& bmpPath, QFile& input) {
 
 // Anything but a whole 32-bit bitmap is decoded now, so that a file that is no picture leaves
 // the current wallpaper alone; a 32-bit bitmap is read a row at a time as it is drawn.
-Outcome DecodeUnlessRows(QFile& input, QImage& image) {
+Outcome DecodeUnlessRows(QFile& input, DecodedBitmap& image) {
     if (BitmapRows(input).Size().isEmpty()) {
         image = DecodedPicture(input);
-        if (image.isNull())
+        if (image.Null())
             return Outcome::Failure("the file cannot be read as a picture");
     }
     return Outcome::Done();
 }
 
-Outcome ShowOnDisplay(QFile& input, QImage& image, const SizedPictures& sized,
+Outcome ShowOnDisplay(QFile& input, DecodedBitmap& image, const SizedPictures& sized,
                       const X11RootWallpaper::Checkpoint& checkpoint) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -561,7 +563,7 @@ Outcome OpenSized(const std::vector<MonitorBitmap>& bitmaps, SizedPictures& size
 // drawn for other monitors' sizes.
 struct Sources {
     QFile input;
-    QImage image;
+    DecodedBitmap image;
     SizedPictures sized;
 
     Outcome Open(const std::string& bmpPath, const std::vector<MonitorBitmap>& bitmaps) {

@@ -1,6 +1,7 @@
 #include "tests/support/StartedProgram.h"
 
 #include "app/CommandLine.h"
+#include "app/WindowsHalf.h"
 #include "toolkit/Application.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 using namespace tessaly;
 
 StartedProgram StartProgram(const std::string& argument, Desktop& desktop) {
-    const ChangeHooks hooks =
-        HooksShowingBoxes([]() -> TApplication& { return Application(); }, desktop);
+    WindowsHalf toolkit([]() -> TApplication& { return Application(); });
+    const ChangeHooks hooks = HooksShowingBoxes(toolkit, desktop);
     StartedProgram started;
     started.start = StartInCurrentFolder(IsBackgroundSwitch(argument), hooks, desktop);
     if (!started.start.done)

@@ -50,7 +50,9 @@ std::set<QString> FilesBelow(const QString& root) {
 }
 
 std::set<QString> ExpectedFiles(const QString& under) {
-    std::set<QString> files = {under + "bin/tessaly", under + "lib/tessaly/libtessaly-kinds.so",
+    std::set<QString> files = {under + "bin/tessaly",
+                               under + "lib/tessaly/libtessaly-kinds.so",
+                               under + "lib/tessaly/libtessaly-gui.so",
                                under + "share/applications/" + kAppId + ".desktop",
                                under + "share/icons/hicolor/scalable/apps/tessaly.svg",
                                under + "share/metainfo/" + kAppId + ".metainfo.xml"};

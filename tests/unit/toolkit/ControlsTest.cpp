@@ -1,4 +1,5 @@
 #include "errors/Exception.h"
+#include "graphics/PaintedGraphic.h"
 #include "resources/Resources.h"
 #include "tests/support/WidgetTest.h"
 #include "toolkit/Buttons.h"
@@ -305,7 +306,7 @@ TEST_F(ControlsTest, RadioGroupUserChoiceAndItemChanges) {
 }
 
 // A picture that paints its whole rectangle in one colour, or fails when drawn.
-class SolidGraphic : public TGraphic {
+class SolidGraphic : public TPaintedGraphic {
 public:
     SolidGraphic(int width, int height, bool fails = false)
         : width_(width), height_(height), fails_(fails) {}
@@ -313,7 +314,7 @@ public:
     int Height() const override { return height_; }
     int BitsPerPixel() const override { return 24; }
     void LoadFromBytes(std::vector<std::uint8_t>) override {}
-    void Draw(QImage& target, const QRect& rect, int) override {
+    void Paint(QImage& target, const QRect& rect, int) override {
         QRect inside = rect.intersected(target.rect());
         for (int y = inside.top(); y <= inside.bottom(); ++y)
             for (int x = inside.left(); x <= inside.right(); ++x)

@@ -1,0 +1,154 @@
+// The real `tessaly /S` on a private X server, watched by the dynamic loader (LD_DEBUG=files): a
+// change to a raster picture loads no GUI library at all; one that needs the windows' half on
+// the way (a metafile's text, the box for a missing picture) loads it then and ends as every
+// change does.
+
+#include "tests/support/Files.h"
+#include "tests/support/ProgramOnX.h"
+#include "tests/support/WindowAssertions.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+// Every library the loader opened while the program ran, by file name: the loader names each
+// one it looks for or opens as "file=<name or path> [<namespace>];  ...".
+std::set<std::string> LoadedLibraries(const QByteArray& log) {
+    std::set<std::string> names;
+    for (const QByteArray& line : log.split('\n')) {
+        const qsizetype at = line.indexOf("file=");
+        if (at < 0)
+            continue;
+        const qsizetype end = line.indexOf(' ', at);
+        const QByteArray path = line.mid(at + 5, end < 0 ? -1 : end - at - 5);
+        names.insert(std::filesystem::path(path.toStdString()).filename().string());
+    }
+    return names;
+}
+
+// The libraries of the windows' half, and those that Qt's GUI library brings with it.
+const char* const kGuiLibraries[] = {
+    "libtessaly-gui.so", "libQt6Gui.so.6",     "libQt6Widgets.so.6", "libQt6DBus.so.6",
+    "libfontconfig.so.1", "libfreetype.so.6", "libharfbuzz.so.0",   "libOpenGL.so.0",
+    "libEGL.so.1",        "libGLX.so.0"};
+
+std::vector<std::string> GuiLibrariesAmong(const std::set<std::string>& loaded) {
+    std::vector<std::string> found;
+    for (const char* library : kGuiLibraries)
+        if (loaded.count(library))
+            found.emplace_back(library);
+    return found;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
+}
+
+struct Change {
+    const char* name;
+    const char* picture; // below the fixtures
+    int depth;
+    bool loadsTheWindowsHalf;
+};
+
+void PrintTo(const Change& change, std::ostream* out) {
+    *out << change.picture << " at " << change.depth << " bits";
+}
+
+class ProgramHalves : public ::testing::TestWithParam<Change> {
+protected:
+    ProgramHalves() : run(kWidth, kHeight, GetParam().depth) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(run.Ready());
+        run.Environment().insert("LD_DEBUG", "files");
+        run.KeepStandardError();
+    }
+
+    // The libraries that the finished run loaded, which must have ended by itself.
+    std::set<std::string> RunToTheEnd() {
+        if (!run.Start({"/S"})) {
+            ADD_FAILURE() << "the program did not start";
+            return {};
+        }
+        EXPECT_TRUE(ProgramEnds(run, 30));
+        return LoadedLibraries(run.Process().readAllStandardError());
+    }
+
+    std::optional<std::string> Setting(const std::string& section, const std::string& key) {
+        return ReadIniValue(run.SettingsPath(), section, key);
+    }
+
+    ProgramOnX run;
+};
+
+TEST_P(ProgramHalves, LoadTheWindowsHalfOnlyForAPictureThatPaints) {
+    const std::string picture = std::string(TESSALY_FIXTURES) + "/" + GetParam().picture;
+    run.WriteSettings(SettingsForAChangeTo(picture));
+    const std::set<std::string> loaded = RunToTheEnd();
+    ASSERT_TRUE(loaded.count("libQt6Core.so.6")) << "the loader's log was not read";
+
+    const std::vector<std::string> gui = GuiLibrariesAmong(loaded);
+    if (GetParam().loadsTheWindowsHalf)
+        EXPECT_TRUE(loaded.count("libtessaly-gui.so") && loaded.count("libQt6Gui.so.6"))
+            << "loaded of the GUI: " << Joined(gui);
+    else
+        EXPECT_TRUE(gui.empty()) << "loaded of the GUI: " << Joined(gui);
+
+    // The change is made as always: the bitmap of the screen, the settings stamped.
+    const QImage bitmap(QString::fromStdString(run.DataDir() + "/ozri.bmp"));
+    EXPECT_EQ(bitmap.size(), QSize(kWidth, kHeight));
+    EXPECT_EQ(Setting("Last File Path", "0"), picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ProgramHalves,
+    ::testing::Values(Change{"Jpeg", "jpeg/arithmetic.jpg", 24, false},
+                      Change{"JpegAt16Bits", "jpeg/arithmetic.jpg", 16, false},
+                      Change{"JpegAt8Bits", "jpeg/arithmetic.jpg", 8, false},
+                      Change{"Bitmap", "bmp/valid/pal8.bmp", 24, false},
+                      Change{"Png", "png/corners.png", 24, false},
+                      Change{"MetafileWithText", "metafile/drawing-text.office.wmf", 24, true},
+                      Change{"Icon", "ico/three-sizes.ico", 24, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The box for a missing picture comes from the windows' half, loaded in the middle of the run,
+// which then goes on to the next picture.
+TEST(ProgramHalvesOnX, AMissingPictureLoadsTheWindowsHalfForItsBox) {
+    ProgramOnX run(kWidth, kHeight, 24);
+    ASSERT_TRUE(run.Ready());
+    run.Environment().insert("LD_DEBUG", "files");
+    run.KeepStandardError();
+    const std::string picture = std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg";
+    const std::string missing = run.WorkDir() + "/gone.jpg";
+    run.WriteSettings("[Set of Change]\nChange=1\n[File Path]\n0=" + picture + "\n1=" + missing +
+                      "\n");
+    ASSERT_TRUE(run.Start({"/S"}));
+    const QString box = run.WaitForWindow("^Error$");
+    ASSERT_FALSE(box.isEmpty()) << "no error box for the missing picture";
+    run.PressReturnIn(box);
+    ASSERT_TRUE(ProgramEnds(run, 30));
+
+    const std::set<std::string> loaded = LoadedLibraries(run.Process().readAllStandardError());
+    EXPECT_TRUE(loaded.count("libtessaly-gui.so") && loaded.count("libQt6Widgets.so.6"));
+    EXPECT_EQ(ReadIniValue(run.SettingsPath(), "File Path", "1"), std::nullopt);
+    EXPECT_EQ(ReadIniValue(run.SettingsPath(), "Last File Path", "0"), picture);
+    EXPECT_EQ(QImage(QString::fromStdString(run.DataDir() + "/ozri.bmp")).size(),
+              QSize(kWidth, kHeight));
+}
+
+} // namespace
