@@ -19,10 +19,9 @@ extern "C" QRgb tessaly_form_window_colour() __attribute__((weak));
 // given, and writes it to `file` at `bitsPerPixel` as WriteBitmapFile does (BmpWriter.h), with
 // its failures. A picture that fails while drawing passes its failure out, and nothing is
 // written.
-extern "C" void tessaly_write_painted_bitmap(TGraphic* picture, const std::string& file,
-                                             QSize area, const QRect& rect, int bitsPerPixel,
-                                             bool halftone, const QRgb* background)
-    __attribute__((weak));
+extern "C" void tessaly_write_painted_bitmap(TGraphic* picture, const std::string& file, QSize area,
+                                             const QRect& rect, int bitsPerPixel, bool halftone,
+                                             const QRgb* background) __attribute__((weak));
 
 namespace tessaly {
 

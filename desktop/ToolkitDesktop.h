@@ -9,8 +9,7 @@
 #include <string>
 
 // The primary screen as Qt's platform reports it (see tessaly::QtScreenSize).
-extern "C" void tessaly_toolkit_screen(int* width, int* height, int* depth)
-    __attribute__((weak));
+extern "C" void tessaly_toolkit_screen(int* width, int* height, int* depth) __attribute__((weak));
 // Opens `url` in the desktop's default browser.
 extern "C" void tessaly_open_url(const char* url) __attribute__((weak));
 

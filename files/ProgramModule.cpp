@@ -24,12 +24,14 @@ std::vector<std::string> Candidates(const char* file) {
 } // namespace
 
 // dlopen counts the openings of a module already open and hands back the same one, without
-// reading it again: nothing needs to be kept here.
+// reading it again: nothing needs to be kept here. Each function is bound when first called
+// (RTLD_LAZY), as the program's own are: binding all of the windows' half at once made the
+// window open 3 ms later. The modules are built with the program, and find all they take of it.
 void* ModuleSymbol(const char* file, const char* symbol, std::string& problem) {
     for (const std::string& path : Candidates(file)) {
         if (!std::filesystem::exists(path))
             continue;
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!handle) {
             problem = ::dlerror();
             return nullptr;

@@ -111,6 +111,11 @@ bool ReplacementFile::KeepModeAndOwner(const struct stat& old) {
     return ::fchmod(fd_, old.st_mode & 07777) == 0 || Fail(Step::Create, errno);
 }
 
+void ReplacementFile::Reserve(std::uint64_t size) {
+    if (failure_ == 0 && size > 0)
+        static_cast<void>(::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)));
+}
+
 bool ReplacementFile::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
     if (failure_ != 0)
         return false;

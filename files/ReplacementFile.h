@@ -49,6 +49,11 @@ public:
     // Gives the temporary file the permission bits of `old` and its owner and group where the
     // process may (only a privileged process can give a file away).
     bool KeepModeAndOwner(const struct stat& old);
+    // Sets aside room for a file of `size` bytes before it is written, where the file system
+    // can: ext4 then finds its blocks allocated when the file is renamed over the target and
+    // does not write it out first (its guard against empty files after a crash), which made
+    // replacing a bitmap of 8 MB take 10 ms. Nothing fails if it cannot.
+    void Reserve(std::uint64_t size);
     // Writes `size` bytes at `offset`; the file grows as needed.
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);
     // Appends after what Append wrote before (small parts are gathered, so that many of them

@@ -94,6 +94,9 @@ public:
         Check();
     }
 
+    // Sets aside room for the whole file (see ReplacementFile::Reserve).
+    void Reserve(std::uint64_t size) { file_.Reserve(size); }
+
     // Writes `size` bytes at `offset` of the file; the file grows as needed.
     void WriteAt(std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
         file_.WriteAt(offset, data, size);
@@ -185,6 +188,7 @@ BitmapFileWriter::BitmapFileWriter(const std::string& path, int width, int heigh
     const std::vector<std::uint8_t> headers = BitmapHeaders(width, height, bitsPerPixel);
     dataOffset_ = headers.size();
     file_ = std::make_unique<WriterFile>(path);
+    file_->replacement.Reserve(dataOffset_ + rowSize_ * static_cast<std::uint64_t>(height));
     file_->replacement.WriteAt(0, headers.data(), headers.size());
     // A few rows at a time are converted into this buffer and written with one call.
     rowsPerWrite_ = std::max<std::size_t>(1, (256 * 1024) / std::max<std::size_t>(rowSize_, 1));

@@ -37,6 +37,7 @@ struct PixelBand {
 };
 
 // The rows of an image of 32-bit pixels (RGB32, ARGB32 or ARGB32_Premultiplied), in any order.
+// Inline, as every use of QImage here: only the windows' half draws into images.
 class ImageRows final : public RowTarget {
 public:
     explicit ImageRows(QImage& image) : image_(image) {}

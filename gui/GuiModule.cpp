@@ -32,9 +32,9 @@ extern "C" QRgb tessaly_form_window_colour() {
     return FormWindowColour();
 }
 
-extern "C" void tessaly_write_painted_bitmap(TGraphic* picture, const std::string& file,
-                                             QSize area, const QRect& rect, int bitsPerPixel,
-                                             bool halftone, const QRgb* background) {
+extern "C" void tessaly_write_painted_bitmap(TGraphic* picture, const std::string& file, QSize area,
+                                             const QRect& rect, int bitsPerPixel, bool halftone,
+                                             const QRgb* background) {
     WritePaintedBitmap(picture, file, area, rect, bitsPerPixel, halftone, background);
 }
 

@@ -39,7 +39,7 @@ std::set<std::string> LoadedLibraries(const QByteArray& log) {
 
 // The libraries of the windows' half, and those that Qt's GUI library brings with it.
 const char* const kGuiLibraries[] = {
-    "libtessaly-gui.so", "libQt6Gui.so.6",     "libQt6Widgets.so.6", "libQt6DBus.so.6",
+    "libtessaly-gui.so",  "libQt6Gui.so.6",   "libQt6Widgets.so.6", "libQt6DBus.so.6",
     "libfontconfig.so.1", "libfreetype.so.6", "libharfbuzz.so.0",   "libOpenGL.so.0",
     "libEGL.so.1",        "libGLX.so.0"};
 
@@ -115,16 +115,16 @@ TEST_P(ProgramHalves, LoadTheWindowsHalfOnlyForAPictureThatPaints) {
     EXPECT_EQ(Setting("Last File Path", "0"), picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, ProgramHalves,
-    ::testing::Values(Change{"Jpeg", "jpeg/arithmetic.jpg", 24, false},
-                      Change{"JpegAt16Bits", "jpeg/arithmetic.jpg", 16, false},
-                      Change{"JpegAt8Bits", "jpeg/arithmetic.jpg", 8, false},
-                      Change{"Bitmap", "bmp/valid/pal8.bmp", 24, false},
-                      Change{"Png", "png/corners.png", 24, false},
-                      Change{"MetafileWithText", "metafile/drawing-text.office.wmf", 24, true},
-                      Change{"Icon", "ico/three-sizes.ico", 24, true}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, ProgramHalves,
+                         ::testing::Values(Change{"Jpeg", "jpeg/arithmetic.jpg", 24, false},
+                                           Change{"JpegAt16Bits", "jpeg/arithmetic.jpg", 16, false},
+                                           Change{"JpegAt8Bits", "jpeg/arithmetic.jpg", 8, false},
+                                           Change{"Bitmap", "bmp/valid/pal8.bmp", 24, false},
+                                           Change{"Png", "png/corners.png", 24, false},
+                                           Change{"MetafileWithText",
+                                                  "metafile/drawing-text.office.wmf", 24, true},
+                                           Change{"Icon", "ico/three-sizes.ico", 24, true}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The box for a missing picture comes from the windows' half, loaded in the middle of the run,
 // which then goes on to the next picture.
