@@ -121,11 +121,16 @@ bool TFIS::WriteInBands(const std::string& file, QSize area, const QRect& rect, 
     // The screen's own bitmap goes to the desktop too as it is drawn, where the desktop shows it
     // itself.
     const bool toDesktop = area == client_ && desktop_.BeginWallpaperRows(area, bitsPerPixel);
-    BandedRows bands(area, kBandRows, [&](int top, const PixelBand& band) {
-        writer.WriteRows(top, band);
-        if (toDesktop)
-            desktop_.WallpaperRowsDrawn(top, band.pixels, band.rows, band.stride);
-    });
+    // The bands go to the file and the desktop on a thread of their own while the next ones are
+    // drawn: writing them cost a third of drawing a JPEG of the screen's size.
+    BandedRows bands(
+        area, kBandRows,
+        [&](int top, const PixelBand& band) {
+            writer.WriteRows(top, band);
+            if (toDesktop)
+                desktop_.WallpaperRowsDrawn(top, band.pixels, band.rows, band.stride);
+        },
+        BandedRows::Passing::InBackground);
     if (covered) {
         if (!picture->DrawRows(bands, rect, bitsPerPixel))
             return false;

@@ -1,16 +1,26 @@
 #include "graphics/RowTarget.h"
 
+#include "graphics/JobThread.h"
+
 #include <algorithm>
 #include <stdexcept>
 
 namespace tessaly {
 
-BandedRows::BandedRows(QSize size, int bandRows, Full full)
+BandedRows::BandedRows(QSize size, int bandRows, Full full, Passing passing)
     : size_(size), bandRows_(std::clamp(bandRows, 2, std::max(2, size.height()))),
-      band_(static_cast<std::size_t>(std::max(size.width(), 1)) *
-                static_cast<std::size_t>(bandRows_),
-            qRgb(0, 0, 0)),
-      full_(std::move(full)) {}
+      full_(std::move(full)) {
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(size.width(), 1)) * static_cast<std::size_t>(bandRows_);
+    bands_[0].assign(pixels, qRgb(0, 0, 0));
+    if (passing == Passing::InBackground) {
+        bands_[1].assign(pixels, qRgb(0, 0, 0));
+        passer_ = std::make_unique<JobThread>();
+    }
+}
+
+// A band still being passed on is waited for (JobThread's end): it uses this object's memory.
+BandedRows::~BandedRows() = default;
 
 QRgb* BandedRows::Row(int y) noexcept {
     const std::size_t width = static_cast<std::size_t>(std::max(size_.width(), 1));
@@ -18,16 +28,18 @@ QRgb* BandedRows::Row(int y) noexcept {
         if (!failure_)
             failure_ = std::make_exception_ptr(
                 std::logic_error("a row before the band or outside the target"));
-        return band_.data();
+        return Band();
     }
     while (y >= top_ + bandRows_)
         PassOn(bandRows_);
-    return band_.data() + static_cast<std::size_t>(y - top_) * width;
+    return Band() + static_cast<std::size_t>(y - top_) * width;
 }
 
 void BandedRows::Finish() {
     while (top_ < size_.height())
         PassOn(std::min(bandRows_, size_.height() - top_));
+    if (passer_ && !failure_)
+        failure_ = passer_->Wait();
     if (failure_)
         std::rethrow_exception(failure_);
 }
@@ -35,10 +47,22 @@ void BandedRows::Finish() {
 // The memory is not cleared: the drawing may still read the row it was handed last, which is
 // the previous band's last row, while it writes the new band's first.
 void BandedRows::PassOn(int rows) noexcept {
-    if (!failure_) {
+    const PixelBand band{Band(), static_cast<std::size_t>(std::max(size_.width(), 1)),
+                         size_.width(), rows};
+    if (passer_ && !failure_) {
+        // The band before this one has been passed on once the thread takes this one; its
+        // memory is drawn into next.
+        failure_ = passer_->Wait();
         try {
-            full_(top_, {band_.data(), static_cast<std::size_t>(std::max(size_.width(), 1)),
-                         size_.width(), rows});
+            if (!failure_)
+                passer_->Start([this, top = top_, band] { full_(top, band); });
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        current_ = 1 - current_;
+    } else if (!failure_) {
+        try {
+            full_(top_, band);
         } catch (...) {
             failure_ = std::current_exception();
         }

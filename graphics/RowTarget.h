@@ -10,9 +10,12 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tessaly {
+
+class JobThread;
 
 class RowTarget {
 public:
@@ -53,27 +56,37 @@ private:
 // there; Finish passes on the last one. The band's memory is used again for each band: a row
 // never asked for holds what the memory held (black in the first band). A failure of `full`
 // stops the passing on, and Finish throws it.
+//
+// Passed on `InBackground`, each band goes to `full` on a thread of its own while the next one
+// is drawn, in two memories used in turn (a row never asked for holds what its memory held two
+// bands before, black in the first two): `full` must then use nothing that the drawing uses.
 class BandedRows final : public RowTarget {
 public:
     using Full = std::function<void(int top, const PixelBand& band)>;
+    enum class Passing { Inline, InBackground };
 
     // `bandRows` is at least 2.
-    BandedRows(QSize size, int bandRows, Full full);
+    BandedRows(QSize size, int bandRows, Full full, Passing passing = Passing::Inline);
+    ~BandedRows() override;
     QSize Size() const override { return size_; }
     QRgb* Row(int y) noexcept override;
-    // Passes on every row not passed on yet, down to the last row of the target; throws the
-    // first failure of `full`, or std::logic_error for a row asked for out of order.
+    // Passes on every row not passed on yet, down to the last row of the target, and waits until
+    // `full` has taken them; throws the first failure of `full`, or std::logic_error for a row
+    // asked for out of order.
     void Finish();
 
 private:
     void PassOn(int rows) noexcept;
+    QRgb* Band() { return bands_[current_].data(); }
 
     QSize size_;
     int bandRows_;
-    std::vector<QRgb> band_; // bandRows_ rows of the target's width
+    std::vector<QRgb> bands_[2]; // bandRows_ rows of the target's width; the second in background
+    int current_ = 0;            // the one being drawn
     Full full_;
     int top_ = 0; // the band's first row in the target
     std::exception_ptr failure_;
+    std::unique_ptr<JobThread> passer_; // in background only
 };
 
 // Another target's rows, each filled with one colour when it is first handed out (and every row
