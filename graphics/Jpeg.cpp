@@ -83,6 +83,11 @@ private:
             return output_.palette[*p];
         case JpegPixels::Rgb:
             return qRgb(p[0], p[1], p[2]);
+        case JpegPixels::Argb32: {
+            QRgb pixel = 0;
+            std::memcpy(&pixel, p, sizeof pixel);
+            return pixel;
+        }
         case JpegPixels::Cmyk:
         case JpegPixels::InvertedCmyk:
             return JpegCmykToRgb(p[0], p[1], p[2], p[3],
@@ -183,7 +188,9 @@ bool TJPEGImage::DrawRows(RowTarget& target, const QRect& rect, int displayBitsP
 
 void TJPEGImage::Stream(JpegRowSampler& sampler, bool quantise) {
     SamplingSink sink(sampler);
-    const JpegResult result = DecodeJpeg(Input(), quantise, sink);
+    // A picture drawn at its own width (a wallpaper of the screen's size) is decoded straight
+    // into pixels, which its rows then are.
+    const JpegResult result = DecodeJpeg(Input(), quantise, sink, sampler.TakesWholeRows());
     if (result.failed)
         sampler.FillFrom(sink.Rows(), kUndecoded);
     Report(result);

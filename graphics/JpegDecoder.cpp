@@ -3,6 +3,7 @@
 #include "graphics/ExifOrientation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -242,7 +243,7 @@ JpegResult RunHeader(Session& session, JpegHeader& header) {
     return {};
 }
 
-void Configure(j_decompress_ptr cinfo, bool quantise) {
+void Configure(j_decompress_ptr cinfo, bool quantise, bool asPixels) {
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->scale_num = 1;
@@ -252,6 +253,10 @@ void Configure(j_decompress_ptr cinfo, bool quantise) {
     // libjpeg 62 has no CMYK-to-RGB conversion: CMYK (and YCCK, which it turns into CMYK) comes
     // out as CMYK and is converted by the row consumer.
     cinfo->out_color_space = grey ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
+    if (asPixels && cinfo->out_color_space == JCS_RGB && !quantise)
+        // The bytes of a QRgb in memory; the fourth is always 255 when decoding.
+        cinfo->out_color_space =
+            std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     if (grey || quantise) {
         // One pass with a fixed colour map (an even cube for colour, 236 levels for grey) and
         // Floyd-Steinberg dithering: rows can be delivered as they are decoded. Two passes
@@ -289,9 +294,12 @@ void Describe(j_decompress_ptr cinfo, JpegOutput& output) {
         return;
     }
     output.bytesPerPixel = cinfo->output_components;
-    output.pixels = cinfo->out_color_space == JCS_RGB ? JpegPixels::Rgb
-                    : inverted                        ? JpegPixels::InvertedCmyk
-                                                      : JpegPixels::Cmyk;
+    if (cinfo->out_color_space == JCS_EXT_BGRA || cinfo->out_color_space == JCS_EXT_ARGB)
+        output.pixels = JpegPixels::Argb32;
+    else
+        output.pixels = cinfo->out_color_space == JCS_RGB ? JpegPixels::Rgb
+                        : inverted                        ? JpegPixels::InvertedCmyk
+                                                          : JpegPixels::Cmyk;
 }
 
 // True when every row below output row `y` of a single-scan picture is a copy of it. Once the
@@ -329,13 +337,14 @@ bool DeliverRows(Session& session, JpegRowSink& sink, JSAMPROW row) {
     return false;
 }
 
-JpegResult RunDecode(Session& session, bool quantise, JpegRowSink& sink, JpegOutput& output) {
+JpegResult RunDecode(Session& session, bool quantise, bool asPixels, JpegRowSink& sink,
+                     JpegOutput& output) {
     if (setjmp(session.errors.jump))
         return Failure(session);
     jpeg_create_decompress(&session.cinfo);
     Attach(session);
     jpeg_read_header(&session.cinfo, TRUE);
-    Configure(&session.cinfo, quantise);
+    Configure(&session.cinfo, quantise, asPixels);
     RefuseTooLittleData(&session.cinfo, session.source.size);
     jpeg_start_decompress(&session.cinfo);
     Describe(&session.cinfo, output);
@@ -364,11 +373,11 @@ JpegResult ReadJpegHeader(const JpegInput& input, JpegHeader& header) {
     return result;
 }
 
-JpegResult DecodeJpeg(const JpegInput& input, bool quantise, JpegRowSink& sink) {
+JpegResult DecodeJpeg(const JpegInput& input, bool quantise, JpegRowSink& sink, bool asPixels) {
     const auto session = std::make_unique<Session>();
     Prepare(*session, input);
     JpegOutput output;
-    JpegResult result = RunDecode(*session, quantise, sink, output);
+    JpegResult result = RunDecode(*session, quantise, asPixels, sink, output);
     result.readFailed = session->source.readFailed;
     return result;
 }

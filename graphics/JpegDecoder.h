@@ -26,6 +26,7 @@ struct JpegHeader {
 enum class JpegPixels {
     Indexed,     // 1 byte a pixel: an index into the palette
     Rgb,         // 3 bytes a pixel: red, green, blue
+    Argb32,      // 4 bytes a pixel: an opaque QRgb each, as it lies in memory
     Cmyk,        // 4 bytes a pixel: cyan, magenta, yellow, black as ink amounts (0 = no ink)
     InvertedCmyk // 4 bytes a pixel, each byte 255 minus the ink amount (files with an Adobe marker)
 };
@@ -88,7 +89,10 @@ inline JpegResult ReadJpegHeader(const std::uint8_t* data, std::size_t size, Jpe
 // for a file too small for its picture, and with `quantise` for a colour one as well. Where the
 // Huffman-coded data of a single scan ends early, the rest is mid-grey: in a full-colour decode
 // the first row two MCU rows below the end is decoded and delivered again for every later row.
-JpegResult DecodeJpeg(const JpegInput& input, bool quantise, JpegRowSink& sink);
+// `asPixels` delivers colour pictures (not quantised) as Argb32 instead of RGB: rows that are
+// the target's pixels already.
+JpegResult DecodeJpeg(const JpegInput& input, bool quantise, JpegRowSink& sink,
+                      bool asPixels = false);
 inline JpegResult DecodeJpeg(const std::uint8_t* data, std::size_t size, bool quantise,
                              JpegRowSink& sink) {
     return DecodeJpeg(JpegInput{data, -1, size}, quantise, sink);

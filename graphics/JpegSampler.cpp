@@ -18,6 +18,9 @@ JpegRowSampler::JpegRowSampler(RowTarget& target, const QRect& rect, int sourceW
     columns_.reserve(static_cast<std::size_t>(visible.width()));
     for (int x = visible.left(); x <= visible.right(); ++x)
         columns_.push_back(SampleAt(x - rect.left(), sourceWidth, rect.width()));
+    wholeRows_ = static_cast<int>(columns_.size()) == sourceWidth;
+    for (std::size_t i = 0; wholeRows_ && i < columns_.size(); ++i)
+        wholeRows_ = columns_[i] == static_cast<int>(i);
     rows_.reserve(static_cast<std::size_t>(visible.height()));
     for (int y = visible.top(); y <= visible.bottom(); ++y)
         rows_.push_back({SampleAt(y - rect.top(), sourceHeight, rect.height()), y});
@@ -56,6 +59,13 @@ void JpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
             const std::uint8_t* p = row + offset[i];
             out[i] = qRgb(p[0], p[1], p[2]);
         }
+        break;
+    case JpegPixels::Argb32:
+        if (wholeRows_)
+            std::memcpy(out, row, count * sizeof(QRgb));
+        else
+            for (std::size_t i = 0; i < count; ++i)
+                std::memcpy(out + i, row + offset[i], sizeof(QRgb));
         break;
     case JpegPixels::Cmyk:
     case JpegPixels::InvertedCmyk: {

@@ -22,6 +22,11 @@ public:
     // True when no destination pixel is visible.
     bool Empty() const { return rows_.empty() || columns_.empty(); }
 
+    // True when each destination row is a whole source row, pixel for pixel (the rectangle as
+    // wide as the picture, and all of it visible): rows decoded as Argb32 are copied as they
+    // are.
+    bool TakesWholeRows() const { return wholeRows_; }
+
     // The layout of the rows that Put receives.
     void SetPixels(const JpegOutput& output);
 
@@ -46,6 +51,7 @@ private:
     std::vector<int> offsets_;     // the same as byte offsets into a source row
     std::vector<SampledRow> rows_; // visible destination rows ordered by source row
     std::size_t next_ = 0;         // first entry of rows_ not yet written
+    bool wholeRows_ = false;
     JpegOutput output_;
 };
 

@@ -66,8 +66,7 @@ TEST_P(Bands, PassOnEveryRowOnceInOrderAsItWasDrawn) {
         for (int x = 0; x < kWidth; ++x)
             ASSERT_EQ(received[static_cast<std::size_t>(y * kWidth + x)], Pattern(x, y))
                 << "x " << x << ", y " << y;
-    EXPECT_EQ(passedOn == std::this_thread::get_id(),
-              row.passing == BandedRows::Passing::Inline);
+    EXPECT_EQ(passedOn == std::this_thread::get_id(), row.passing == BandedRows::Passing::Inline);
 }
 
 INSTANTIATE_TEST_SUITE_P(
