@@ -18,8 +18,17 @@ std::size_t BitmapRowSize(int width, int bitsPerPixel) {
 
 void ConvertRow32(const QRgb* row, int width, std::uint8_t* out) {
     if constexpr (std::endian::native == std::endian::little) {
-        // A QRgb held in memory is already B, G, R, A: only the fourth byte becomes 0.
-        for (int x = 0; x < width; ++x) {
+        // A QRgb held in memory is already B, G, R, A: only the fourth byte becomes 0. Whole
+        // chunks of a fixed size, which the compiler turns into vector instructions.
+        constexpr int kChunk = 64;
+        std::uint32_t chunk[kChunk];
+        int x = 0;
+        for (; x + kChunk <= width; x += kChunk) {
+            for (int i = 0; i < kChunk; ++i)
+                chunk[i] = row[x + i] & 0x00ffffffu;
+            std::memcpy(out + 4 * static_cast<std::size_t>(x), chunk, sizeof chunk);
+        }
+        for (; x < width; ++x) {
             const std::uint32_t pixel = row[x] & 0x00ffffffu;
             std::memcpy(out + 4 * static_cast<std::size_t>(x), &pixel, 4);
         }

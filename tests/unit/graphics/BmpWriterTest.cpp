@@ -157,10 +157,12 @@ TEST_F(BmpWriter, FullHdScreenAt32BitsIs8294454Bytes) {
 }
 
 TEST_F(BmpWriter, ReadingBackGivesTheSamePixels) {
-    // Colours each depth holds exactly: 5-bit steps at 16 bits, palette colours below.
+    // Colours each depth holds exactly: 5-bit steps at 16 bits, palette colours below. Rows
+    // wider than the writer's chunks of 64 pixels, and not a multiple of them.
+    constexpr int kWidth = 141;
     for (int bits : {32, 24, 16, 8, 4, 1}) {
         SCOPED_TRACE(bits);
-        QImage image(13, 5, QImage::Format_RGB32);
+        QImage image(kWidth, 5, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const int n = x * 7 + y * 31;
@@ -178,11 +180,11 @@ TEST_F(BmpWriter, ReadingBackGivesTheSamePixels) {
         TBitmap bitmap;
         bitmap.LoadFromBytes(ReadWholeFile(path));
         EXPECT_EQ(bitmap.BitsPerPixel(), bits);
-        QImage drawn(13, 5, QImage::Format_RGB32);
+        QImage drawn(kWidth, 5, QImage::Format_RGB32);
         bitmap.Draw(drawn, drawn.rect(), 32);
         if (bits == 16) // 5 bits read back as v << 3 | v >> 2
             for (int y = 0; y < 5; ++y)
-                for (int x = 0; x < 13; ++x) {
+                for (int x = 0; x < kWidth; ++x) {
                     const QRgb c = drawn.pixel(x, y);
                     drawn.setPixel(x, y, qRgb(qRed(c) & 0xf8, qGreen(c) & 0xf8, qBlue(c) & 0xf8));
                 }
