@@ -1,8 +1,10 @@
 // The change at login on a Wayland session without X (no XWayland, no DISPLAY): the wallpaper
 // bitmap has the size in pixels of the compositor's first output, whatever its scale and
-// turn, sway is handed it, and no window or toolkit is started for it.
+// turn, sway is handed it, and no window or toolkit is started for it, nor any GUI library
+// loaded.
 
 #include "tests/support/Files.h"
+#include "tests/support/LoadedLibraries.h"
 #include "tests/support/ProgramOnWayland.h"
 
 #include <QImage>
@@ -45,15 +47,22 @@ TEST_P(ChangeOnWaylandE2eTest, TheBitmapHasTheOutputsPixelsAndNoToolkitStarts) {
     run.WriteSettings("[Date Last Change]\n0=00.00.0000\n[File Path]\n0=" + picture + "\n");
     run.Environment().insert("XDG_CURRENT_DESKTOP", "sway");
     run.Environment().insert("TESSALY_TIMING", "1");
+    run.Environment().insert("LD_DEBUG", "files");
     run.KeepStandardError();
 
     ASSERT_TRUE(run.Start({"/S"}));
     ASSERT_TRUE(run.Process().waitForFinished(20000));
-    const std::string said = run.Process().readAllStandardError().toStdString();
+    const QByteArray log = run.Process().readAllStandardError();
+    // What the program said, without the loader's lines.
+    std::string said;
+    for (const QByteArray& line : log.split('\n'))
+        if (!line.contains("file=") && !line.trimmed().isEmpty())
+            said += line.toStdString() + "\n";
     ASSERT_EQ(run.Process().exitStatus(), QProcess::NormalExit) << said;
     EXPECT_EQ(run.Process().exitCode(), 0) << said;
     EXPECT_EQ(said.find("toolkit started"), std::string::npos) << said;
     EXPECT_NE(said.find("desktop wallpaper set"), std::string::npos) << said;
+    EXPECT_EQ(Joined(GuiLibrariesAmong(LoadedLibraries(log))), "none");
 
     QImageReader bitmap(QString::fromStdString(run.DataDir() + "/ozri.bmp"));
     EXPECT_EQ(bitmap.size(), GetParam().pixels);
