@@ -3,8 +3,9 @@
 // Qt Core, the JPEG and bitmap readers, Xlib and what the change uses, and no GUI library. The
 // windows' half (libtessaly-gui.so, gui/) holds the widget toolkit, the windows, the message
 // boxes, the picture kinds that paint with QPainter and the desktops reached through Qt's
-// D-Bus; the program opens it when it first needs any of them (a window, a box, a metafile), and
-// goes on as if it had been linked in. A change at login of a raster picture never opens it.
+// D-Bus; the program opens it when it first needs any of them (a window, a box, a metafile, the
+// Plasma or Xfce desktop), and goes on as if it had been linked in. A change at login of a raster
+// picture on the X root window, a GSettings desktop or a Wayland compositor never opens it.
 
 #include "change/StartUp.h"
 #include "toolkit/MessageBoxes.h"
@@ -30,10 +31,6 @@ public:
     // window closes.
     virtual void RunWindows(const StartOutcome& start, Desktop& desktop) = 0;
 };
-
-// The toolkit half of the windows' half for a program started as `argv0`, made with new.
-// Defined by the windows' half (gui/GuiModule.cpp).
-extern "C" ToolkitHalf* tessaly_new_toolkit_half(const char* argv0) __attribute__((weak));
 
 // The program's toolkit half, from the windows' half loaded when it is first asked for
 // anything. Throws Exception "Cannot load the program's windows: <reason>" when it cannot be.
@@ -61,3 +58,7 @@ private:
 };
 
 } // namespace tessaly
+
+// The toolkit half of the windows' half for a program started as `argv0`, made with new.
+// Defined by the windows' half (gui/GuiModule.cpp).
+extern "C" tessaly::ToolkitHalf* tessaly_new_toolkit_half(const char* argv0) __attribute__((weak));

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const Exception& failure) {
-        // The windows' half could not be loaded: nothing can be shown.
+        // What could not even be shown: the windows' half could not be loaded to show it.
         std::cerr << "tessaly: " << failure.what() << "\n";
         return 1;
     }

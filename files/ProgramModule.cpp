@@ -24,14 +24,13 @@ std::vector<std::string> Candidates(const char* file) {
 } // namespace
 
 // dlopen counts the openings of a module already open and hands back the same one, without
-// reading it again: nothing needs to be kept here. Each function is bound when first called
-// (RTLD_LAZY), as the program's own are: binding all of the windows' half at once made the
-// window open 3 ms later. The modules are built with the program, and find all they take of it.
-void* ModuleSymbol(const char* file, const char* symbol, std::string& problem) {
+// reading it again: nothing needs to be kept here.
+void* ModuleSymbol(const char* file, const char* symbol, Binding binding, std::string& problem) {
+    const int mode = (binding == Binding::AtOpening ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL;
     for (const std::string& path : Candidates(file)) {
         if (!std::filesystem::exists(path))
             continue;
-        void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        void* handle = ::dlopen(path.c_str(), mode);
         if (!handle) {
             problem = ::dlerror();
             return nullptr;
@@ -45,9 +44,12 @@ void* ModuleSymbol(const char* file, const char* symbol, std::string& problem) {
     return nullptr;
 }
 
+// Bound at first call, as the program's own functions are: binding all of the windows' half at
+// once made the window open 3 ms later. The tests run the program with every function bound at
+// once (LD_BIND_NOW), so that a function the module lacks fails them.
 void* GuiModuleSymbol(const char* symbol) {
     std::string problem;
-    void* address = ModuleSymbol(kGuiModule, symbol, problem);
+    void* address = ModuleSymbol(kGuiModule, symbol, Binding::AtFirstCall, problem);
     if (!address)
         throw Exception("Cannot load the program's windows: " + problem);
     return address;

@@ -52,7 +52,9 @@ public:
     // Sets aside room for a file of `size` bytes before it is written, where the file system
     // can: ext4 then finds its blocks allocated when the file is renamed over the target and
     // does not write it out first (its guard against empty files after a crash), which made
-    // replacing a bitmap of 8 MB take 10 ms. Nothing fails if it cannot.
+    // replacing a bitmap of 8 MB take 10 ms. So a file not flushed to the disk may read as zeros
+    // after a power cut, until it is written again: for files drawn anew on the next run only.
+    // Nothing fails if it cannot.
     void Reserve(std::uint64_t size);
     // Writes `size` bytes at `offset`; the file grows as needed.
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t size);

@@ -231,7 +231,7 @@ void MakeChannels(const InfoHeader& h, BmpChannel& red, BmpChannel& green, BmpCh
 // of `palette` (black past what the table gives). Returns where the table ends; a data offset
 // inside it cuts it short there.
 std::size_t ReadColorTable(ByteReader& in, const InfoHeader& h, std::uint32_t dataOffset,
-                           std::uint64_t fileSize, std::vector<QRgb>& palette, int& used) {
+                           std::uint64_t fileSize, std::vector<QRgb>& palette) {
     const std::size_t tableStart = in.Position();
     const std::size_t entrySize = h.os2Core ? 3 : 4;
     const std::uint32_t maxEntries = 1u << h.bitsPerPixel;
@@ -251,7 +251,6 @@ std::size_t ReadColorTable(ByteReader& in, const InfoHeader& h, std::uint32_t da
         if (i < maxEntries)
             palette[i] = qRgb(red, green, blue);
     }
-    used = static_cast<int>(std::min<std::size_t>(entries, maxEntries));
     return tableStart + entries * entrySize;
 }
 
@@ -286,9 +285,8 @@ BmpImage BmpImage::Parse(std::vector<std::uint8_t> bytes, std::uint64_t fileSize
     MakeChannels(header, image.red_, image.green_, image.blue_);
     const std::size_t tableStart = in.Position();
     const std::size_t tableEnd =
-        header.bitsPerPixel <= 8
-            ? ReadColorTable(in, header, dataOffset, fileSize, image.palette_, image.coloursUsed_)
-            : tableStart;
+        header.bitsPerPixel <= 8 ? ReadColorTable(in, header, dataOffset, fileSize, image.palette_)
+                                 : tableStart;
 
     image.pixelOffset_ = dataOffset >= tableStart ? dataOffset : tableEnd;
     // Rows are padded to whole 32-bit words.

@@ -71,10 +71,6 @@ public:
     int Height() const { return height_; }
     int BitsPerPixel() const { return bitsPerPixel_; }
     Coding GetCoding() const { return coding_; }
-    // A picture of 8 bits per pixel or fewer: its colour table, of which the first
-    // ColoursUsed() entries are the file's (256 entries, black past those).
-    const std::vector<QRgb>& Palette() const { return palette_; }
-    int ColoursUsed() const { return coloursUsed_; }
 
     // The colours of row `y` (0 is the top row) at the source columns `columns[0..count)`,
     // written to `out` as opaque 0xffRRGGBB.
@@ -94,7 +90,6 @@ private:
     Coding coding_ = Coding::Indexed;
     std::uint32_t compression_ = 0;
     std::vector<QRgb> palette_; // 256 entries for indexed pictures, black past the table
-    int coloursUsed_ = 0;
     std::size_t pixelOffset_ = 0;
     std::size_t rowSize_ = 0;
     BmpChannel red_, green_, blue_;

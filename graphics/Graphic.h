@@ -3,8 +3,9 @@
 // into a rectangle of a 32-bit image, or row by row into any target of 32-bit rows.
 //
 // The program's change at login draws rows only, and links nothing of Qt's GUI library: Draw,
-// which paints into a QImage, is built with the windows' half (graphics/painting), and so are
-// the kinds that only paint (TPaintedGraphic: metafiles, icons).
+// which paints into a QImage, is built with the windows' half (the library tessaly_painting,
+// graphics/GraphicDrawing.cpp), and so are the kinds that only paint (TPaintedGraphic: metafiles,
+// icons).
 
 #include "graphics/PictureFile.h"
 #include "graphics/RowTarget.h"

@@ -23,8 +23,8 @@ public:
     bool Empty() const { return rows_.empty() || columns_.empty(); }
 
     // True when each destination row is a whole source row, pixel for pixel (the rectangle as
-    // wide as the picture, and all of it visible): rows decoded as Argb32 are copied as they
-    // are.
+    // wide as the picture, and all of its width visible): rows decoded as Argb32 are copied as
+    // they are.
     bool TakesWholeRows() const { return wholeRows_; }
 
     // The layout of the rows that Put receives.

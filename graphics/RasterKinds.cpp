@@ -24,8 +24,8 @@ struct Module {
 
 Module OpenModule() {
     Module module;
-    module.factory = reinterpret_cast<Factory>(
-        ModuleSymbol("libtessaly-kinds.so", "tessaly_new_raster_decoder", module.problem));
+    module.factory = reinterpret_cast<Factory>(ModuleSymbol(
+        "libtessaly-kinds.so", "tessaly_new_raster_decoder", Binding::AtOpening, module.problem));
     return module;
 }
 

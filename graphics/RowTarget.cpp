@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <system_error>
 
 namespace tessaly {
 
@@ -14,8 +15,12 @@ BandedRows::BandedRows(QSize size, int bandRows, Full full, Passing passing)
         static_cast<std::size_t>(std::max(size.width(), 1)) * static_cast<std::size_t>(bandRows_);
     bands_[0].assign(pixels, qRgb(0, 0, 0));
     if (passing == Passing::InBackground) {
-        bands_[1].assign(pixels, qRgb(0, 0, 0));
-        passer_ = std::make_unique<JobThread>();
+        try {
+            passer_ = std::make_unique<JobThread>();
+            bands_[1].assign(pixels, qRgb(0, 0, 0));
+        } catch (const std::system_error&) {
+            passer_.reset(); // no thread to be had (a limit of processes): passed on inline
+        }
     }
 }
 

@@ -60,6 +60,7 @@ private:
 // Passed on `InBackground`, each band goes to `full` on a thread of its own while the next one
 // is drawn, in two memories used in turn (a row never asked for holds what its memory held two
 // bands before, black in the first two): `full` must then use nothing that the drawing uses.
+// Where no thread can be had, the bands are passed on inline.
 class BandedRows final : public RowTarget {
 public:
     using Full = std::function<void(int top, const PixelBand& band)>;

@@ -76,17 +76,9 @@ void StoreRow(char* line, const std::vector<int>& column, const PixelOf& pixel) 
         out[x] = static_cast<T>(pixel(column[x]));
 }
 
-// An indexed picture's pixels as colours.
-void ToColours(DecodedBitmap& picture) {
-    picture.rgb.resize(picture.indices.size());
-    for (std::size_t i = 0; i < picture.indices.size(); ++i)
-        picture.rgb[i] = picture.colours[picture.indices[i]];
-    picture.indices = {};
-    picture.colours = {};
-}
-
-// A picture's colours as indices: into a table of its own colours when it has 256 or fewer,
-// else into the display's palette of 8 bits, each colour its nearest entry.
+// A picture's colours as indices: into a table of its own colours when it has 256 or fewer (a
+// bitmap drawn for a screen of 8 bits or fewer), else into the display's palette of 8 bits,
+// dithered.
 void ToIndices(DecodedBitmap& picture) {
     std::unordered_map<QRgb, std::uint8_t> index;
     for (const QRgb rgb : picture.rgb) {
@@ -103,8 +95,10 @@ void ToIndices(DecodedBitmap& picture) {
             picture.indices[i] = index[picture.rgb[i]];
     } else {
         picture.colours = DisplayPalette(8);
+        const auto width = static_cast<std::size_t>(picture.width);
         for (std::size_t i = 0; i < picture.rgb.size(); ++i)
-            picture.indices[i] = static_cast<std::uint8_t>(NearestIndex(picture.rgb[i], 8));
+            picture.indices[i] = static_cast<std::uint8_t>(DitherIndex(
+                picture.rgb[i], static_cast<int>(i % width), static_cast<int>(i / width), 8));
     }
     picture.rgb = {};
 }
@@ -132,20 +126,6 @@ DecodedBitmap DecodeBitmap(std::vector<std::uint8_t> bytes) {
                             picture.rgb.data() + width * static_cast<std::size_t>(y));
         picture.width = image.Width();
         picture.height = image.Height();
-        if (image.BitsPerPixel() <= 8) {
-            // The file's own table, each pixel the first entry of its colour.
-            const std::vector<QRgb>& palette = image.Palette();
-            std::unordered_map<QRgb, std::uint8_t> index;
-            for (int i = image.ColoursUsed() - 1; i >= 0; --i)
-                index[palette[static_cast<std::size_t>(i)]] = static_cast<std::uint8_t>(i);
-            picture.colours.assign(palette.begin(), palette.begin() + image.ColoursUsed());
-            picture.indices.resize(picture.rgb.size());
-            for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
-                const auto found = index.find(picture.rgb[i]);
-                picture.indices[i] = found != index.end() ? found->second : 0;
-            }
-            picture.rgb = {};
-        }
     } catch (const std::exception&) {
         return {};
     }
@@ -165,8 +145,6 @@ PixelConverter::PixelConverter(Display* display, int screen, DecodedBitmap& pict
     Visual* visual = DefaultVisual(display, screen);
     trueColour_ = visual->c_class == TrueColor || visual->c_class == DirectColor;
     if (trueColour_) {
-        if (picture.Indexed())
-            ToColours(picture);
         Table(visual->red_mask, red_);
         Table(visual->green_mask, green_);
         Table(visual->blue_mask, blue_);

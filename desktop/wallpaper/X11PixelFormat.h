@@ -13,7 +13,8 @@
 namespace tessaly {
 
 // A bitmap file decoded whole, for drawing it at another size or depth than its own: 32-bit
-// rows of 0xffRRGGBB, or one index into `colours` a pixel.
+// rows of 0xffRRGGBB, or, once a converter for a visual with a colour table has taken it, one
+// index into `colours` a pixel.
 struct DecodedBitmap {
     int width = 0;
     int height = 0;
@@ -27,8 +28,8 @@ struct DecodedBitmap {
     const unsigned char* Row(int y) const;
 };
 
-// The bitmap file's contents decoded: indexed when the file is of 8 bits per pixel or fewer.
-// Null when they are not a bitmap that can be read.
+// The bitmap file's contents decoded as 32-bit rows; null when they are not a bitmap that can
+// be read.
 DecodedBitmap DecodeBitmap(std::vector<std::uint8_t> bytes);
 
 // True when the server's pixels are those of a 32-bit bitmap row (blue, green, red, unused):

@@ -2,7 +2,6 @@
 
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "errors/Exception.h"
-#include <QByteArray>
 #include <QFile>
 #include <QRect>
 #include <QtEndian>
@@ -249,10 +248,11 @@ private:
 
 // The whole file decoded as a picture: null when it is none.
 DecodedBitmap DecodedPicture(QFile& file) {
-    if (!file.seek(0))
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)));
+    if (!file.seek(0) ||
+        file.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes)) != std::ssize(bytes))
         return {};
-    const QByteArray bytes = file.readAll();
-    return DecodeBitmap(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return DecodeBitmap(std::move(bytes));
 }
 
 // Fills row `row` of the strip with row `y` of the rectangle being uploaded, in the strip's

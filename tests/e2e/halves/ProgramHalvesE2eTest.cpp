@@ -39,6 +39,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(run.Ready());
         run.Environment().insert("LD_DEBUG", "files");
+        // Every function bound when its library is loaded: one that the windows' half takes
+        // from the program and the program lacks fails the run here rather than when called.
+        run.Environment().insert("LD_BIND_NOW", "1");
         run.KeepStandardError();
     }
 
@@ -95,6 +98,7 @@ TEST(ProgramHalvesOnX, AMissingPictureLoadsTheWindowsHalfForItsBox) {
     ProgramOnX run(kWidth, kHeight, 24);
     ASSERT_TRUE(run.Ready());
     run.Environment().insert("LD_DEBUG", "files");
+    run.Environment().insert("LD_BIND_NOW", "1");
     run.KeepStandardError();
     const std::string picture = std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg";
     const std::string missing = run.WorkDir() + "/gone.jpg";
