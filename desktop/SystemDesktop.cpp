@@ -59,8 +59,6 @@ public:
         // The backend that took the rows, if one did.
         const std::unique_ptr<WallpaperBackend> backend =
             drawing_ ? std::move(drawing_) : SessionBackend();
-        if (backend->NeedsToolkit())
-            StartToolkit();
         backend->UseMonitorBitmaps(monitorBitmaps);
         return backend->Set(path);
     }

@@ -5,7 +5,6 @@
 #include "app/WindowsHalf.h"
 #include "change/FormPainting.h"
 #include "desktop/ToolkitDesktop.h"
-#include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/ToolkitBackends.h"
 #include "desktop/wallpaper/XfceWallpaper.h"
 #include "graphics/Icon.h"
@@ -39,8 +38,6 @@ extern "C" void tessaly_write_painted_bitmap(TGraphic* picture, const std::strin
 }
 
 extern "C" WallpaperBackend* tessaly_new_toolkit_backend(const char* name) {
-    if (std::strcmp(name, "plasma") == 0)
-        return new PlasmaWallpaper;
     if (std::strcmp(name, "xfce") == 0)
         return new XfceWallpaper;
     return nullptr;

@@ -4,9 +4,10 @@
 #include "desktop/wallpaper/SessionBus.h"
 
 #include "desktop/wallpaper/WallpaperBackend.h"
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusMessage>
+
+#include <gio/gio.h>
+
+#include <memory>
 
 namespace tessaly {
 
@@ -14,6 +15,34 @@ namespace {
 
 bool Fail(const std::string& bmpPath, const QString& reason) {
     return RefuseWallpaper("plasma", bmpPath, reason.toStdString());
+}
+
+// GLib's objects, each freed by its own function.
+struct Unref {
+    void operator()(GDBusConnection* bus) const { g_object_unref(bus); }
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+    void operator()(GError* error) const { g_error_free(error); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Unref>;
+
+// What plasmashell printed for `script`, or, in `failure`, why it could not run it.
+QString Evaluate(GDBusConnection* bus, const QString& script, QString& failure) {
+    GError* raw = nullptr;
+    const Owned<GVariant> reply(g_dbus_connection_call_sync(
+        bus, "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
+        g_variant_new("(s)", script.toUtf8().constData()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+        nullptr, &raw));
+    const Owned<GError> error(raw);
+    if (!reply) {
+        failure = QString::fromUtf8(error ? error->message : "no answer");
+        return {};
+    }
+    // Some shells answer with the script's output, others with nothing.
+    if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(s)")))
+        return {};
+    const gchar* output = nullptr;
+    g_variant_get(reply.get(), "(&s)", &output);
+    return QString::fromUtf8(output);
 }
 
 } // namespace
@@ -57,18 +86,20 @@ bool PlasmaWallpaper::Set(const std::string& bmpPath) {
     if (!SessionBusKnown())
         return Fail(bmpPath, QStringLiteral("plasmashell is reached over the session bus, and ") +
                                  QString::fromStdString(NoSessionBusReason()));
-    QDBusInterface shell("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell",
-                         QDBusConnection::sessionBus());
-    if (!shell.isValid())
-        return Fail(bmpPath, "plasmashell cannot be reached: " + shell.lastError().message());
+    GError* raw = nullptr;
+    const Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    const Owned<GError> error(raw);
+    if (!bus)
+        return Fail(bmpPath, QStringLiteral("plasmashell cannot be reached: ") +
+                                 QString::fromUtf8(error ? error->message : "no session bus"));
     for (const std::string& image : {other, uri}) {
-        const QDBusMessage reply =
-            shell.call("evaluateScript", Script(QString::fromStdString(image)));
-        if (reply.type() == QDBusMessage::ErrorMessage)
-            return Fail(bmpPath, reply.errorMessage());
+        QString failure;
         // The script prints nothing: an answer with text is the script's error, as shells
         // that do not answer errors as such give it.
-        const QString output = reply.arguments().value(0).toString().trimmed();
+        const QString output =
+            Evaluate(bus.get(), Script(QString::fromStdString(image)), failure).trimmed();
+        if (!failure.isEmpty())
+            return Fail(bmpPath, "plasmashell cannot run the script: " + failure);
         if (!output.isEmpty())
             return Fail(bmpPath, output);
     }

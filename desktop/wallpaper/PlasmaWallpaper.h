@@ -5,13 +5,13 @@
 
 namespace tessaly {
 
-// KDE Plasma 5 and 6: a script run by plasmashell over D-Bus sets the image of every desktop.
+// KDE Plasma 5 and 6: a script run by plasmashell over D-Bus (GIO's) sets the image of every
+// desktop.
 // Plasma ignores an image rewritten with the name it already has, so the script runs twice:
 // first with another name of the same file, then with the real one.
 class PlasmaWallpaper : public WallpaperBackend {
 public:
     bool Set(const std::string& bmpPath) override;
-    bool NeedsToolkit() const override { return true; }
 
     // The script that shows the image at `uri` on every desktop.
     static QString Script(const QString& uri);

@@ -26,9 +26,6 @@ public:
     // Points the desktop's wallpaper setting at the bitmap. False when the desktop refused; the
     // reason has then been written to stderr.
     virtual bool Set(const std::string& bmpPath) = 0;
-    // True when Set needs the toolkit's application object (Qt's D-Bus connection does).
-    virtual bool NeedsToolkit() const { return false; }
-
     // True for a backend that draws the bitmap on every monitor of the X screen itself: it can
     // show, on a monitor of another size than the bitmap's, a bitmap drawn for that size
     // instead of the bitmap stretched, given before Set. A backend that hands the desktop one

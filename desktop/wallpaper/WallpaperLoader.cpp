@@ -1,6 +1,7 @@
 #include "desktop/wallpaper/GSettingsWallpaper.h"
 #include "desktop/wallpaper/HyprpaperWallpaper.h"
 #include "desktop/wallpaper/NullWallpaper.h"
+#include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/ProgramWallpaper.h"
 #include "desktop/wallpaper/SwaybgWallpaper.h"
 #include "desktop/wallpaper/ToolkitBackends.h"
@@ -84,7 +85,6 @@ template <const char* Name> Backend OfToolkitHalf() {
 }
 
 constexpr char kXfce[] = "xfce";
-constexpr char kPlasma[] = "plasma";
 
 Backend NoDesktop() {
     return std::make_unique<NullWallpaper>(
@@ -101,7 +101,7 @@ const struct {
     {"cinnamon", MadeBy<GSettingsWallpaper::Cinnamon>},
     {"mate", MadeBy<GSettingsWallpaper::Mate>},
     {"xfce", OfToolkitHalf<kXfce>},
-    {"plasma", OfToolkitHalf<kPlasma>},
+    {"plasma", Made<PlasmaWallpaper>},
     {"lxqt", MadeBy<ProgramWallpaper::Lxqt>},
     {"lxde", MadeBy<ProgramWallpaper::Lxde>},
     {"sway", MadeBy<ProgramWallpaper::Sway>},

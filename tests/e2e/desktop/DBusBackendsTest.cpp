@@ -1,6 +1,7 @@
 #include "desktop/wallpaper/FileUri.h"
 #include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/XfceWallpaper.h"
+#include "tests/e2e/desktop/PlasmaStandInProcess.h"
 #include "tests/e2e/desktop/PrivateSessionBus.h"
 #include "tests/e2e/desktop/WallpaperFolders.h"
 #include "tests/support/ChildProcess.h"
@@ -35,25 +36,6 @@ std::string PathIn(const char* folder) {
 }
 
 // ---- Plasma, against a stand-in plasmashell on the private bus.
-
-// Starts the stand-in with `desktops` desktops, writing its calls into `folder`, and waits until
-// it owns its name on the bus.
-void StartPlasmaStandIn(QProcess& shell, const QString& folder, int desktops) {
-    ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
-    shell.setProcessChannelMode(QProcess::ForwardedChannels);
-    EndWithThisProcess(shell);
-    shell.start(PLASMA_STAND_IN, {folder, QString::number(desktops)});
-    ASSERT_TRUE(shell.waitForStarted(5000));
-    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    for (int i = 0; i < 100 && !bus->isServiceRegistered("org.kde.plasmashell"); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(bus->isServiceRegistered("org.kde.plasmashell"));
-}
-
-void StopPlasmaStandIn(QProcess& shell) {
-    shell.terminate();
-    shell.waitForFinished(3000);
-}
 
 class PlasmaTest : public testing::TestWithParam<const char*> {
 protected:

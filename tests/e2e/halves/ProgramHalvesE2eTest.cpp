@@ -3,12 +3,16 @@
 // the way (a metafile's text, the box for a missing picture) loads it then and ends as every
 // change does.
 
+#include "tests/e2e/desktop/PlasmaStandInProcess.h"
+#include "tests/e2e/desktop/PrivateSessionBus.h"
 #include "tests/support/Files.h"
 #include "tests/support/LoadedLibraries.h"
 #include "tests/support/ProgramOnX.h"
 #include "tests/support/WindowAssertions.h"
 
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -116,6 +120,32 @@ TEST(ProgramHalvesOnX, AMissingPictureLoadsTheWindowsHalfForItsBox) {
     EXPECT_EQ(ReadIniValue(run.SettingsPath(), "Last File Path", "0"), picture);
     EXPECT_EQ(QImage(QString::fromStdString(run.DataDir() + "/ozri.bmp")).size(),
               QSize(kWidth, kHeight));
+}
+
+// On Plasma the wallpaper goes to plasmashell over GIO's D-Bus (a stand-in on a private bus
+// here): no GUI library either.
+TEST(ProgramHalvesOnX, AChangeOnPlasmaLoadsNoGuiLibrary) {
+    QTemporaryDir calls;
+    QProcess shell;
+    StartPlasmaStandIn(shell, calls.path(), 1);
+    ProgramOnX run(kWidth, kHeight, 24);
+    ASSERT_TRUE(run.Ready());
+    run.Environment().insert("XDG_CURRENT_DESKTOP", "KDE");
+    run.Environment().insert("DBUS_SESSION_BUS_ADDRESS",
+                             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
+    run.Environment().insert("LD_DEBUG", "files");
+    run.Environment().insert("LD_BIND_NOW", "1");
+    run.KeepStandardError();
+    run.WriteSettings(SettingsForAChangeTo(std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg"));
+    ASSERT_TRUE(run.Start({"/S"}));
+    EXPECT_TRUE(ProgramEnds(run, 30));
+    StopPlasmaStandIn(shell);
+
+    const std::set<std::string> loaded = LoadedLibraries(run.Process().readAllStandardError());
+    EXPECT_TRUE(loaded.count("libgio-2.0.so.0")) << "the loader's log was not read";
+    EXPECT_EQ(Joined(GuiLibrariesAmong(loaded)), "none");
+    // The stand-in ran both of the change's scripts (another name of the file, then its own).
+    EXPECT_EQ(QDir(calls.path()).entryList({"call-*.js"}, QDir::Files).size(), 2);
 }
 
 } // namespace
