@@ -1,8 +1,8 @@
 #pragma once
 // The widget toolkit, started when the program first needs it: for the window, a message box, a
-// picture that needs the toolkit's fonts or window colour, or a desktop service that goes
-// through the toolkit. A background run that shows nothing never starts it, and so loads no
-// fonts, styles or accessibility bridge.
+// picture that needs the toolkit's fonts or window colour, or the screen of a session whose
+// display server did not answer. A background run that shows nothing never starts it, and so loads
+// no fonts, styles or accessibility bridge.
 
 #include "app/CommandLine.h"
 

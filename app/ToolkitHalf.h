@@ -2,10 +2,9 @@
 // The program is two halves. The program itself is the start and the change at login: it links
 // Qt Core, the JPEG and bitmap readers, Xlib and what the change uses, and no GUI library. The
 // windows' half (libtessaly-gui.so, gui/) holds the widget toolkit, the windows, the message
-// boxes, the picture kinds that paint with QPainter and the desktop reached through Qt's D-Bus
-// (Xfce); the program opens it when it first needs any of them (a window, a box, a metafile, the
-// Xfce desktop), and goes on as if it had been linked in. A change at login of a raster picture
-// on any other desktop never opens it.
+// boxes and the picture kinds that paint with QPainter; the program opens it when it first needs
+// any of them (a window, a box, a metafile), and goes on as if it had been linked in. A change
+// at login of a raster picture never opens it.
 
 #include "change/StartUp.h"
 #include "toolkit/MessageBoxes.h"

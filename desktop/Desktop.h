@@ -72,7 +72,7 @@ public:
 
 // The desktop this process runs on. `startToolkit` starts the widget toolkit when it is not
 // running yet; the desktop calls it before it asks Qt for what only the toolkit's application
-// object gives: the screen when no X server answers, a desktop reached through Qt's D-Bus.
+// object gives: the screen when neither an X server nor the Wayland compositor answers.
 std::unique_ptr<Desktop> NewSystemDesktop(std::function<void()> startToolkit = {});
 
 } // namespace tessaly

@@ -5,11 +5,13 @@
 #include "app/WindowsHalf.h"
 #include "change/FormPainting.h"
 #include "desktop/ToolkitDesktop.h"
-#include "desktop/wallpaper/ToolkitBackends.h"
-#include "desktop/wallpaper/XfceWallpaper.h"
+#include "desktop/wallpaper/ToolkitScreenNames.h"
 #include "graphics/Icon.h"
 #include "graphics/Metafile.h"
 #include "graphics/PaintedKinds.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <cstring>
 
@@ -37,10 +39,11 @@ extern "C" void tessaly_write_painted_bitmap(TGraphic* picture, const std::strin
     WritePaintedBitmap(picture, file, area, rect, bitsPerPixel, halftone, background);
 }
 
-extern "C" WallpaperBackend* tessaly_new_toolkit_backend(const char* name) {
-    if (std::strcmp(name, "xfce") == 0)
-        return new XfceWallpaper;
-    return nullptr;
+extern "C" void tessaly_toolkit_screen_names(std::vector<std::string>& names) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (!screen->name().isEmpty())
+                names.push_back(screen->name().toStdString());
 }
 
 extern "C" void tessaly_toolkit_screen(int* width, int* height, int* depth) {

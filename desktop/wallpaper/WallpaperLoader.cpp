@@ -4,13 +4,11 @@
 #include "desktop/wallpaper/PlasmaWallpaper.h"
 #include "desktop/wallpaper/ProgramWallpaper.h"
 #include "desktop/wallpaper/SwaybgWallpaper.h"
-#include "desktop/wallpaper/ToolkitBackends.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
 #include "desktop/wallpaper/WaylandDisplay.h"
 #include "desktop/wallpaper/WaylandGlobals.h"
 #include "desktop/wallpaper/X11RootWallpaper.h"
-#include "errors/Exception.h"
-#include "files/ProgramModule.h"
+#include "desktop/wallpaper/XfceWallpaper.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,20 +70,6 @@ template <auto Factory> Backend MadeBy() {
     return Factory();
 }
 
-// A backend of the windows' half (ToolkitBackends.h), which is loaded for it.
-template <const char* Name> Backend OfToolkitHalf() {
-    try {
-        if (WallpaperBackend* backend = TESSALY_GUI_FUNCTION(tessaly_new_toolkit_backend)(Name))
-            return Backend(backend);
-        return std::make_unique<NullWallpaper>(std::string("the program's windows have no ") +
-                                               Name + " backend");
-    } catch (const Exception& failure) {
-        return std::make_unique<NullWallpaper>(failure.what());
-    }
-}
-
-constexpr char kXfce[] = "xfce";
-
 Backend NoDesktop() {
     return std::make_unique<NullWallpaper>(
         "this session has no desktop whose wallpaper the program knows how to set");
@@ -100,7 +84,7 @@ const struct {
     {"gnome", MadeBy<GSettingsWallpaper::Gnome>},
     {"cinnamon", MadeBy<GSettingsWallpaper::Cinnamon>},
     {"mate", MadeBy<GSettingsWallpaper::Mate>},
-    {"xfce", OfToolkitHalf<kXfce>},
+    {"xfce", Made<XfceWallpaper>},
     {"plasma", Made<PlasmaWallpaper>},
     {"lxqt", MadeBy<ProgramWallpaper::Lxqt>},
     {"lxde", MadeBy<ProgramWallpaper::Lxde>},

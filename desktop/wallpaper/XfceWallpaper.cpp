@@ -1,15 +1,18 @@
 #include "desktop/wallpaper/XfceWallpaper.h"
 
 #include "desktop/wallpaper/SessionBus.h"
+#include "desktop/wallpaper/ToolkitScreenNames.h"
 #include "desktop/wallpaper/WallpaperBackend.h"
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QDBusVariant>
-#include <QGuiApplication>
+#include "files/ProgramModule.h"
+
+#include <QCoreApplication>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QStringList>
+
+#include <gio/gio.h>
+
+#include <memory>
+#include <vector>
 
 namespace tessaly {
 
@@ -19,78 +22,150 @@ bool Fail(const std::string& bmpPath, const QString& reason) {
     return RefuseWallpaper("xfce", bmpPath, reason.toStdString());
 }
 
-const QString kChannel = QStringLiteral("xfce4-desktop");
+constexpr const char* kChannel = "xfce4-desktop";
 
 // xfdesktop's picture styles: "None" shows the plain colour only.
 constexpr int kStyleNone = 0;
 constexpr int kStyleStretched = 3;
 
+// GLib's objects, each freed by its own function.
+struct Unref {
+    void operator()(GDBusConnection* bus) const { g_object_unref(bus); }
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+    void operator()(GError* error) const { g_error_free(error); }
+};
+template <typename T> using Owned = std::unique_ptr<T, Unref>;
+
+// The settings service xfconf on the session bus.
+class Xfconf {
+public:
+    explicit Xfconf(GDBusConnection* bus) : bus_(bus) {}
+
+    // The answer to `method` with `arguments` (floating, taken); null, with `failure` saying
+    // why, when the call failed.
+    Owned<GVariant> Call(const char* method, GVariant* arguments, QString& failure) const {
+        GError* raw = nullptr;
+        Owned<GVariant> reply(g_dbus_connection_call_sync(
+            bus_, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method, arguments,
+            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
+        const Owned<GError> error(raw);
+        if (!reply)
+            failure = QString::fromUtf8(error ? error->message : "no answer");
+        return reply;
+    }
+
+    // Every property below `base`, by name, with its value (a{sv} as xfconf answers).
+    Owned<GVariant> AllProperties(const char* base) const {
+        QString failure;
+        Owned<GVariant> reply =
+            Call("GetAllProperties", g_variant_new("(ss)", kChannel, base), failure);
+        if (!reply || !g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(a{sv})")))
+            return nullptr;
+        return Owned<GVariant>(g_variant_get_child_value(reply.get(), 0));
+    }
+
+    // Writes one property (`value` floating, taken) and reads it back; the reason when the
+    // service did not keep it.
+    QString Set(const QString& property, GVariant* value) const {
+        const Owned<GVariant> kept(g_variant_ref_sink(value));
+        const QByteArray name = property.toUtf8();
+        QString failure;
+        if (!Call("SetProperty", g_variant_new("(ssv)", kChannel, name.constData(), kept.get()),
+                  failure))
+            return property + ": " + failure;
+        const Owned<GVariant> back =
+            Call("GetProperty", g_variant_new("(ss)", kChannel, name.constData()), failure);
+        if (!back || !g_variant_is_of_type(back.get(), G_VARIANT_TYPE("(v)")))
+            return property + " did not keep the new value";
+        GVariant* raw = nullptr;
+        g_variant_get(back.get(), "(v)", &raw);
+        const Owned<GVariant> read(raw);
+        if (!g_variant_equal(read.get(), kept.get()))
+            return property + " did not keep the new value";
+        return {};
+    }
+
+private:
+    GDBusConnection* bus_;
+};
+
 // The properties for a channel that has none yet: the first workspace of each monitor, named
-// as xfdesktop names them (by output name), or monitor0 when the screens are not known.
+// as xfdesktop names them (by output name), or monitor0 when the screens are not known. The
+// toolkit knows them where it runs, and only the windows' half runs it: asking it then loads
+// nothing.
 QStringList NewProperties() {
+    std::vector<std::string> names;
+    if (QCoreApplication::instance())
+        TESSALY_GUI_FUNCTION(tessaly_toolkit_screen_names)(names);
     QStringList properties;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        for (const QScreen* screen : QGuiApplication::screens())
-            if (!screen->name().isEmpty())
-                properties << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image")
-                                  .arg(screen->name());
+    for (const std::string& name : names)
+        properties << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image")
+                          .arg(QString::fromStdString(name));
     if (properties.isEmpty())
         properties << QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image");
     return properties;
 }
 
-// Every .../last-image of the channel's /backdrop properties.
-QStringList ImageProperties(const QVariantMap& backdrop) {
+// Every .../last-image among the channel's /backdrop properties.
+QStringList ImageProperties(GVariant* backdrop) {
     static const QRegularExpression lastImage(
         QStringLiteral("^/backdrop/screen[^/]*/monitor[^/]*/workspace[^/]*/last-image$"));
     QStringList properties;
-    for (auto it = backdrop.cbegin(); it != backdrop.cend(); ++it)
-        if (lastImage.match(it.key()).hasMatch())
-            properties << it.key();
+    GVariantIter entries;
+    g_variant_iter_init(&entries, backdrop);
+    const gchar* key = nullptr;
+    GVariant* value = nullptr;
+    while (g_variant_iter_next(&entries, "{&sv}", &key, &value)) {
+        g_variant_unref(value);
+        if (lastImage.match(QString::fromUtf8(key)).hasMatch())
+            properties << QString::fromUtf8(key);
+    }
     return properties;
 }
 
-// True for a style held as a number (xfconf's integer types) that is "None".
-bool IsStyleNone(const QVariant& style) {
-    switch (style.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return style.toLongLong() == kStyleNone;
+// `number` in the integer type of `like` (xfconf's integer types); null for a value of another
+// type.
+GVariant* IntegerLike(GVariant* like, int number) {
+    switch (g_variant_classify(like)) {
+    case G_VARIANT_CLASS_INT32:
+        return g_variant_new_int32(number);
+    case G_VARIANT_CLASS_UINT32:
+        return g_variant_new_uint32(static_cast<guint32>(number));
+    case G_VARIANT_CLASS_INT64:
+        return g_variant_new_int64(number);
+    case G_VARIANT_CLASS_UINT64:
+        return g_variant_new_uint64(static_cast<guint64>(number));
+    case G_VARIANT_CLASS_INT16:
+        return g_variant_new_int16(static_cast<gint16>(number));
+    case G_VARIANT_CLASS_UINT16:
+        return g_variant_new_uint16(static_cast<guint16>(number));
+    case G_VARIANT_CLASS_BYTE:
+        return g_variant_new_byte(static_cast<guchar>(number));
     default:
-        return false;
+        return nullptr;
     }
 }
 
-// Writes one property and reads it back; the reason when the service did not keep it.
-QString SetProperty(QDBusInterface& xfconf, const QString& property, const QVariant& value) {
-    const QDBusMessage set =
-        xfconf.call("SetProperty", kChannel, property, QVariant::fromValue(QDBusVariant(value)));
-    if (set.type() == QDBusMessage::ErrorMessage)
-        return property + ": " + set.errorMessage();
-    const QDBusReply<QDBusVariant> back = xfconf.call("GetProperty", kChannel, property);
-    if (!back.isValid() || back.value().variant() != value)
-        return property + " did not keep the new value";
-    return {};
+// True for a style held as a number that is "None".
+bool IsStyleNone(GVariant* style) {
+    GVariant* raw = IntegerLike(style, kStyleNone);
+    if (!raw)
+        return false;
+    const Owned<GVariant> none(g_variant_ref_sink(raw));
+    return g_variant_equal(none.get(), style);
 }
 
 // A monitor whose picture style is "None" would keep its plain colour: its style becomes
 // stretched, the way the bitmap was made, in the type xfconf holds it in. Any other style, and
 // a style not set, is the user's and stays. The reason when the service refused.
-QString ShowPicture(QDBusInterface& xfconf, const QVariantMap& backdrop,
-                    const QString& imageProperty) {
+QString ShowPicture(const Xfconf& xfconf, GVariant* backdrop, const QString& imageProperty) {
     QString property = imageProperty;
     property.replace(QStringLiteral("/last-image"), QStringLiteral("/image-style"));
-    const QVariant style = backdrop.value(property);
-    if (!IsStyleNone(style))
+    const QByteArray name = property.toUtf8();
+    const Owned<GVariant> style(g_variant_lookup_value(backdrop, name.constData(), nullptr));
+    if (!style || !IsStyleNone(style.get()))
         return {};
-    QVariant stretched(kStyleStretched);
-    stretched.convert(style.metaType());
-    return SetProperty(xfconf, property, stretched);
+    return xfconf.Set(property, IntegerLike(style.get(), kStyleStretched));
 }
 
 } // namespace
@@ -103,22 +178,26 @@ bool XfceWallpaper::Set(const std::string& bmpPath) {
         return Fail(bmpPath, QStringLiteral("the settings service xfconf is reached over the "
                                             "session bus, and ") +
                                  QString::fromStdString(NoSessionBusReason()));
-    QDBusInterface xfconf("org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf",
-                          QDBusConnection::sessionBus());
-    if (!xfconf.isValid())
-        return Fail(bmpPath, "the settings service org.xfce.Xfconf cannot be reached: " +
-                                 xfconf.lastError().message());
+    GError* raw = nullptr;
+    const Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    const Owned<GError> error(raw);
+    if (!bus)
+        return Fail(bmpPath, QStringLiteral("the settings service org.xfce.Xfconf cannot be "
+                                            "reached: ") +
+                                 QString::fromUtf8(error ? error->message : "no session bus"));
+    const Xfconf xfconf(bus.get());
 
-    const QDBusReply<QVariantMap> all = xfconf.call("GetAllProperties", kChannel, "/backdrop");
-    const QVariantMap backdrop = all.isValid() ? all.value() : QVariantMap();
-    QStringList properties = ImageProperties(backdrop);
-    if (properties.isEmpty())
-        properties = NewProperties();
+    const Owned<GVariant> backdrop = xfconf.AllProperties("/backdrop");
+    const Owned<GVariant> none(g_variant_ref_sink(g_variant_new("a{sv}", nullptr)));
+    GVariant* properties = backdrop ? backdrop.get() : none.get();
+    QStringList images = ImageProperties(properties);
+    if (images.isEmpty())
+        images = NewProperties();
 
-    for (const QString& property : properties) {
-        QString refusal = ShowPicture(xfconf, backdrop, property);
+    for (const QString& image : images) {
+        QString refusal = ShowPicture(xfconf, properties, image);
         if (refusal.isEmpty())
-            refusal = SetProperty(xfconf, property, path);
+            refusal = xfconf.Set(image, g_variant_new_string(path.toUtf8().constData()));
         if (!refusal.isEmpty())
             return Fail(bmpPath, refusal);
     }

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,37 @@ TEST(ProgramHalvesOnX, AChangeOnPlasmaLoadsNoGuiLibrary) {
     EXPECT_EQ(Joined(GuiLibrariesAmong(loaded)), "none");
     // The stand-in ran both of the change's scripts (another name of the file, then its own).
     EXPECT_EQ(QDir(calls.path()).entryList({"call-*.js"}, QDir::Files).size(), 2);
+}
+
+// On Xfce the wallpaper goes to xfconf over GIO's D-Bus (a real xfconfd on a private bus here):
+// no GUI library either.
+TEST(ProgramHalvesOnX, AChangeOnXfceLoadsNoGuiLibrary) {
+    if (QStandardPaths::findExecutable("xfconf-query").isEmpty())
+        GTEST_SKIP() << "xfconf-query is not installed";
+    ASSERT_TRUE(PrivateSessionBus::Ensure()) << PrivateSessionBus::Problem().toStdString();
+    const QStringList channel{"-c", "xfce4-desktop"};
+    RunProgram("xfconf-query", channel + QStringList{"-p", "/backdrop", "-r", "-R"});
+    ProgramOnX run(kWidth, kHeight, 24);
+    ASSERT_TRUE(run.Ready());
+    run.Environment().insert("XDG_CURRENT_DESKTOP", "XFCE");
+    run.Environment().insert("DBUS_SESSION_BUS_ADDRESS",
+                             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
+    run.Environment().insert("LD_DEBUG", "files");
+    run.Environment().insert("LD_BIND_NOW", "1");
+    run.KeepStandardError();
+    run.WriteSettings(SettingsForAChangeTo(std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg"));
+    ASSERT_TRUE(run.Start({"/S"}));
+    EXPECT_TRUE(ProgramEnds(run, 30));
+
+    const std::set<std::string> loaded = LoadedLibraries(run.Process().readAllStandardError());
+    EXPECT_TRUE(loaded.count("libgio-2.0.so.0")) << "the loader's log was not read";
+    EXPECT_EQ(Joined(GuiLibrariesAmong(loaded)), "none");
+    EXPECT_EQ(
+        RunProgram("xfconf-query",
+                   channel + QStringList{"-p", "/backdrop/screen0/monitor0/workspace0/last-image"})
+            .trimmed()
+            .toStdString(),
+        run.DataDir() + "/ozri.bmp");
 }
 
 } // namespace
