@@ -7,5 +7,4 @@
 #include <vector>
 
 // Appends the names of the toolkit's screens, none when it does not run.
-extern "C" void tessaly_toolkit_screen_names(std::vector<std::string>& names)
-    __attribute__((weak));
+extern "C" void tessaly_toolkit_screen_names(std::vector<std::string>& names) __attribute__((weak));
