@@ -26,16 +26,35 @@ bool BackgroundChange::Run(const std::string& noImagesText) {
     }
 }
 
+namespace {
+
+// The hooks of the run, whose boxes first write what was gathered: the file waits, while a box
+// is open, as writing each change at once would leave it.
+ChangeHooks WritingBeforeBoxes(const ChangeHooks& hooks, BatchedWrites& writes) {
+    ChangeHooks writing = hooks;
+    writing.showError = [&hooks, &writes](const std::string& text) {
+        writes.Write();
+        hooks.showError(text);
+    };
+    writing.showInformation = [&hooks, &writes](const std::string& text) {
+        writes.Write();
+        hooks.showInformation(text);
+    };
+    return writing;
+}
+
+} // namespace
+
 // The pictures tried until one is the wallpaper, and the date stamp; or the list found empty.
 bool BackgroundChange::Changes(TIniFile& settings, BatchedWrites& writes,
                                const std::string& noImagesText) {
-    WallpaperSelection selection(list_, settings, writes, hooks_);
+    const ChangeHooks hooks = WritingBeforeBoxes(hooks_, writes);
+    WallpaperSelection selection(list_, settings, writes, hooks);
     while (list_.Count() > 0 && selection.ChangeWallpaper()) {
     }
 
     if (list_.Count() == 0) {
-        writes.Write();
-        hooks_.showInformation(noImagesText);
+        hooks.showInformation(noImagesText);
         return false;
     }
     MarkPhase("wallpaper changed");

@@ -72,7 +72,6 @@ bool WallpaperSelection::ChangeWallpaper() {
         Remove(n);
         return true;
     } catch (const EFOpenError&) {
-        writes_.Write();
         hooks_.showError(texts::FileUnavailable(path));
         Remove(n);
         return true;

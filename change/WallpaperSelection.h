@@ -33,9 +33,8 @@ public:
     // One step of the background change. true: the chosen entry was unusable and has been
     // removed from the list and (in `writes`) from the settings file; call again while the list
     // is not empty. false: a picture was applied and recorded (in `writes`) as the last-used
-    // path, or nothing needed to change. Any other failure passes out unchanged. What was
-    // gathered before is written before a message box is shown, so that the file is as the
-    // writes one by one would leave it while the box waits.
+    // path, or nothing needed to change. Any other failure passes out unchanged. Its message
+    // box goes through `hooks`, which the run makes write what was gathered first.
     bool ChangeWallpaper();
 
     // The sequential rule: the entry after the last position holding `lastUsed` (position 1

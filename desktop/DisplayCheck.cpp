@@ -1,5 +1,7 @@
 #include "desktop/DisplayCheck.h"
 
+#include "desktop/wallpaper/WaylandDisplay.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -24,14 +26,6 @@ bool PlatformNeedsNoDisplay() {
     return kWithoutDisplay.count(platform.substr(0, platform.find_first_of(":;"))) > 0;
 }
 
-// The socket of the Wayland display `name`: a path as it is, a name in $XDG_RUNTIME_DIR.
-std::string WaylandSocket(const std::string& name) {
-    if (name.front() == '/')
-        return name;
-    const std::string runtime = Environment("XDG_RUNTIME_DIR");
-    return runtime.empty() ? std::string() : runtime + "/" + name;
-}
-
 bool SocketListens(const std::string& socketPath) {
     sockaddr_un address{};
     if (socketPath.empty() || socketPath.size() >= sizeof(address.sun_path))
@@ -50,8 +44,7 @@ bool SocketListens(const std::string& socketPath) {
 } // namespace
 
 bool WaylandCompositorListens() {
-    const std::string wayland = Environment("WAYLAND_DISPLAY");
-    return !wayland.empty() && SocketListens(WaylandSocket(wayland));
+    return SocketListens(WaylandSocketPath());
 }
 
 std::string NoDisplayReason(bool xServerAnswers, bool (*waylandPluginInstalled)()) {

@@ -113,8 +113,12 @@ private:
         return {QSize(width, height), depth};
     }
 
-    static std::unique_ptr<WallpaperBackend> SessionBackend() {
-        return NewWallpaperBackend(ChooseWallpaperBackend(SessionFromEnvironment()));
+    // The session's backend is chosen once: on a Wayland session the choice can ask the
+    // compositor what it offers.
+    std::unique_ptr<WallpaperBackend> SessionBackend() {
+        if (!backendName_)
+            backendName_ = ChooseWallpaperBackend(SessionFromEnvironment());
+        return NewWallpaperBackend(*backendName_);
     }
 
     void StartToolkit() {
@@ -126,6 +130,7 @@ private:
     std::optional<XScreen> screen_;
     std::unique_ptr<WallpaperBackend> drawing_; // the backend given the rows being drawn
     std::optional<QSize> waylandSize_;
+    std::optional<std::string> backendName_;
 };
 
 } // namespace

@@ -21,35 +21,51 @@ std::vector<std::string> Candidates(const char* file) {
             (folder / TESSALY_MODULE_FROM_PROGRAM / file).lexically_normal().string()};
 }
 
-} // namespace
+// The module `file` opened (its path, for what is said of it); null, with `problem` saying why,
+// when it is not installed or cannot be opened.
+struct OpenedModule {
+    void* handle = nullptr;
+    std::string path;
+    std::string problem;
+};
 
-// dlopen counts the openings of a module already open and hands back the same one, without
-// reading it again: nothing needs to be kept here.
-void* ModuleSymbol(const char* file, const char* symbol, Binding binding, std::string& problem) {
+OpenedModule OpenModule(const char* file, Binding binding) {
     const int mode = (binding == Binding::AtOpening ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL;
     for (const std::string& path : Candidates(file)) {
         if (!std::filesystem::exists(path))
             continue;
         void* handle = ::dlopen(path.c_str(), mode);
-        if (!handle) {
-            problem = ::dlerror();
-            return nullptr;
-        }
-        void* address = ::dlsym(handle, symbol);
-        if (!address)
-            problem = path + " offers no " + symbol;
-        return address;
+        return handle ? OpenedModule{handle, path, {}} : OpenedModule{nullptr, path, ::dlerror()};
     }
-    problem = std::string(file) + " is not installed";
-    return nullptr;
+    return {nullptr, {}, std::string(file) + " is not installed"};
 }
 
-// Bound at first call, as the program's own functions are: binding all of the windows' half at
-// once made the window open 3 ms later. The tests run the program with every function bound at
-// once (LD_BIND_NOW), so that a function the module lacks fails them.
+void* SymbolOf(const OpenedModule& module, const char* symbol, std::string& problem) {
+    if (!module.handle) {
+        problem = module.problem;
+        return nullptr;
+    }
+    void* address = ::dlsym(module.handle, symbol);
+    if (!address)
+        problem = module.path + " offers no " + symbol;
+    return address;
+}
+
+} // namespace
+
+void* ModuleSymbol(const char* file, const char* symbol, Binding binding, std::string& problem) {
+    return SymbolOf(OpenModule(file, binding), symbol, problem);
+}
+
+// Opened once, and kept open for the rest of the program's life, as each of its functions is
+// looked up when first needed. Bound at first call, as the program's own functions are:
+// binding all of the windows' half at once made the window open 3 ms later. The tests run the
+// program with every function bound at once (LD_BIND_NOW), so that a function the module lacks
+// fails them.
 void* GuiModuleSymbol(const char* symbol) {
+    static const OpenedModule gui = OpenModule(kGuiModule, Binding::AtFirstCall);
     std::string problem;
-    void* address = ModuleSymbol(kGuiModule, symbol, Binding::AtFirstCall, problem);
+    void* address = SymbolOf(gui, symbol, problem);
     if (!address)
         throw Exception("Cannot load the program's windows: " + problem);
     return address;

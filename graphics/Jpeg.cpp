@@ -83,15 +83,12 @@ private:
             return output_.palette[*p];
         case JpegPixels::Rgb:
             return qRgb(p[0], p[1], p[2]);
-        case JpegPixels::Argb32: {
-            QRgb pixel = 0;
-            std::memcpy(&pixel, p, sizeof pixel);
-            return pixel;
-        }
         case JpegPixels::Cmyk:
         case JpegPixels::InvertedCmyk:
             return JpegCmykToRgb(p[0], p[1], p[2], p[3],
                                  output_.pixels == JpegPixels::InvertedCmyk);
+        case JpegPixels::Argb32: // never asked for by a turned picture
+            break;
         }
         return kUndecoded;
     }

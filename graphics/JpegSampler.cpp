@@ -60,12 +60,8 @@ void JpegRowSampler::Put(int y, const std::uint8_t* row) noexcept {
             out[i] = qRgb(p[0], p[1], p[2]);
         }
         break;
-    case JpegPixels::Argb32:
-        if (wholeRows_)
-            std::memcpy(out, row, count * sizeof(QRgb));
-        else
-            for (std::size_t i = 0; i < count; ++i)
-                std::memcpy(out + i, row + offset[i], sizeof(QRgb));
+    case JpegPixels::Argb32: // asked for only where the rows are taken whole
+        std::memcpy(out, row, count * sizeof(QRgb));
         break;
     case JpegPixels::Cmyk:
     case JpegPixels::InvertedCmyk: {

@@ -22,9 +22,8 @@ xfconf-query                            xfconf              XFCE tests
 sway                                    sway                the headless sway test
 swaymsg                                 sway                the sway backend
 swaybg                                  swaybg              sway, and the wlroots backend
-grim                                    grim                the swaybg test, to see the outputs
 setpriv                                 util-linux          the sway test, as root
-grim                                    grim                the Wayland tests' screenshots
+grim                                    grim                the swaybg and Wayland tests, to see the outputs
 /usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so  qt6-wayland  the Wayland tests
 desktop-file-validate                   desktop-file-utils  install and login entry tests
 systemd-analyze                         systemd             the daily timer's unit tests
@@ -33,7 +32,7 @@ appstreamcli                            appstream           the install test
 rsvg-convert                            librsvg2-bin        the install test, for the SVG icon
 dpkg-shlibdeps                          dpkg-dev            the package test, through cpack
 objdump                                 binutils            the package test
-readelf                                 binutils            the check that the login change links no widgets
+readelf                                 binutils            the check that the program links no GUI library
 file                                    file                the package test, through cpack
 EOF
 )

@@ -138,10 +138,6 @@ std::string ReadLastPicture(const TIniFile& settings) {
     return settings.ReadString(kLastPicture.section, kLastPicture.name, "");
 }
 
-void WriteLastPicture(TIniFile& settings, const std::string& path) {
-    Write(settings, kLastPicture, path);
-}
-
 void WriteLastPicture(BatchedWrites& settings, const std::string& path) {
     Write(settings, kLastPicture, path);
 }

@@ -77,7 +77,6 @@ void SetWallpaperList(ProfileDocument& settings, const std::vector<std::string>&
 
 // The path of the wallpaper applied last; empty when none is stored.
 std::string ReadLastPicture(const TIniFile& settings);
-void WriteLastPicture(TIniFile& settings, const std::string& path);
 void WriteLastPicture(BatchedWrites& settings, const std::string& path);
 
 // The date stamp of the last change, "dd.mm.yyyy" with leading zeros (09.03.2006); "00.00.0000"

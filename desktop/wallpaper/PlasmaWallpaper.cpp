@@ -5,9 +5,7 @@
 
 #include "desktop/wallpaper/WallpaperBackend.h"
 
-#include <gio/gio.h>
-
-#include <memory>
+#include "desktop/wallpaper/GioBus.h"
 
 namespace tessaly {
 
@@ -17,26 +15,13 @@ bool Fail(const std::string& bmpPath, const QString& reason) {
     return RefuseWallpaper("plasma", bmpPath, reason.toStdString());
 }
 
-// GLib's objects, each freed by its own function.
-struct Unref {
-    void operator()(GDBusConnection* bus) const { g_object_unref(bus); }
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-    void operator()(GError* error) const { g_error_free(error); }
-};
-template <typename T> using Owned = std::unique_ptr<T, Unref>;
-
 // What plasmashell printed for `script`, or, in `failure`, why it could not run it.
 QString Evaluate(GDBusConnection* bus, const QString& script, QString& failure) {
-    GError* raw = nullptr;
-    const Owned<GVariant> reply(g_dbus_connection_call_sync(
-        bus, "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell", "evaluateScript",
-        g_variant_new("(s)", script.toUtf8().constData()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-        nullptr, &raw));
-    const Owned<GError> error(raw);
-    if (!reply) {
-        failure = QString::fromUtf8(error ? error->message : "no answer");
+    const GLibOwned<GVariant> reply =
+        CallMethod(bus, "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell",
+                   "evaluateScript", g_variant_new("(s)", script.toUtf8().constData()), failure);
+    if (!reply)
         return {};
-    }
     // Some shells answer with the script's output, others with nothing.
     if (!g_variant_is_of_type(reply.get(), G_VARIANT_TYPE("(s)")))
         return {};
@@ -86,12 +71,10 @@ bool PlasmaWallpaper::Set(const std::string& bmpPath) {
     if (!SessionBusKnown())
         return Fail(bmpPath, QStringLiteral("plasmashell is reached over the session bus, and ") +
                                  QString::fromStdString(NoSessionBusReason()));
-    GError* raw = nullptr;
-    const Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    const Owned<GError> error(raw);
+    QString unreachable;
+    const GLibOwned<GDBusConnection> bus = SessionBusConnection(unreachable);
     if (!bus)
-        return Fail(bmpPath, QStringLiteral("plasmashell cannot be reached: ") +
-                                 QString::fromUtf8(error ? error->message : "no session bus"));
+        return Fail(bmpPath, "plasmashell cannot be reached: " + unreachable);
     for (const std::string& image : {other, uri}) {
         QString failure;
         // The script prints nothing: an answer with text is the script's error, as shells

@@ -35,7 +35,6 @@ int NoteRefusal(Display*, XErrorEvent*) {
 #ifdef TESSALY_HAVE_XSHM
 struct XStripUpload::Segment {
     XShmSegmentInfo info{};
-    bool attached = false;
 };
 #else
 struct XStripUpload::Segment {};
@@ -75,13 +74,11 @@ bool XStripUpload::MakeShared(int screen, int depth, int width) {
     XSync(display_, False);
     refused = false;
     int (*previous)(Display*, XErrorEvent*) = XSetErrorHandler(NoteRefusal);
-    segment->attached = XShmAttach(display_, &segment->info) != 0;
+    const bool attached = XShmAttach(display_, &segment->info) != 0;
     XSync(display_, False);
     XSetErrorHandler(previous);
     shmctl(segment->info.shmid, IPC_RMID, nullptr);
-    if (!segment->attached || refused) {
-        if (segment->attached && !refused)
-            XShmDetach(display_, &segment->info);
+    if (!attached || refused) {
         shmdt(segment->info.shmaddr);
         strip->data = nullptr;
         XDestroyImage(strip);

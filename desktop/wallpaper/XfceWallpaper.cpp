@@ -9,9 +9,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <gio/gio.h>
+#include "desktop/wallpaper/GioBus.h"
 
-#include <memory>
 #include <vector>
 
 namespace tessaly {
@@ -28,13 +27,7 @@ constexpr const char* kChannel = "xfce4-desktop";
 constexpr int kStyleNone = 0;
 constexpr int kStyleStretched = 3;
 
-// GLib's objects, each freed by its own function.
-struct Unref {
-    void operator()(GDBusConnection* bus) const { g_object_unref(bus); }
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-    void operator()(GError* error) const { g_error_free(error); }
-};
-template <typename T> using Owned = std::unique_ptr<T, Unref>;
+template <typename T> using Owned = GLibOwned<T>;
 
 // The settings service xfconf on the session bus.
 class Xfconf {
@@ -44,14 +37,8 @@ public:
     // The answer to `method` with `arguments` (floating, taken); null, with `failure` saying
     // why, when the call failed.
     Owned<GVariant> Call(const char* method, GVariant* arguments, QString& failure) const {
-        GError* raw = nullptr;
-        Owned<GVariant> reply(g_dbus_connection_call_sync(
-            bus_, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method, arguments,
-            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw));
-        const Owned<GError> error(raw);
-        if (!reply)
-            failure = QString::fromUtf8(error ? error->message : "no answer");
-        return reply;
+        return CallMethod(bus_, "org.xfce.Xfconf", "/org/xfce/Xfconf", "org.xfce.Xfconf", method,
+                          arguments, failure);
     }
 
     // Every property below `base`, by name, with its value (a{sv} as xfconf answers).
@@ -178,13 +165,11 @@ bool XfceWallpaper::Set(const std::string& bmpPath) {
         return Fail(bmpPath, QStringLiteral("the settings service xfconf is reached over the "
                                             "session bus, and ") +
                                  QString::fromStdString(NoSessionBusReason()));
-    GError* raw = nullptr;
-    const Owned<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    const Owned<GError> error(raw);
+    QString unreachable;
+    const Owned<GDBusConnection> bus = SessionBusConnection(unreachable);
     if (!bus)
-        return Fail(bmpPath, QStringLiteral("the settings service org.xfce.Xfconf cannot be "
-                                            "reached: ") +
-                                 QString::fromUtf8(error ? error->message : "no session bus"));
+        return Fail(bmpPath,
+                    "the settings service org.xfce.Xfconf cannot be reached: " + unreachable);
     const Xfconf xfconf(bus.get());
 
     const Owned<GVariant> backdrop = xfconf.AllProperties("/backdrop");

@@ -30,7 +30,7 @@ public:
 // through a cursor that keeps a failure to read until libheif has returned (see InputCursor).
 class HeifSource {
 public:
-    explicit HeifSource(const RasterInput& input) : cursor_(input), size_(input.Size()) {}
+    explicit HeifSource(const RasterInput& input) : cursor_(input) {}
     HeifSource(const HeifSource&) = delete;
     HeifSource& operator=(const HeifSource&) = delete;
 
@@ -55,20 +55,19 @@ private:
 
     static int Seek(std::int64_t position, void* userdata) noexcept {
         HeifSource& source = Of(userdata);
-        if (position < 0 || static_cast<std::uint64_t>(position) > source.size_)
+        if (position < 0 || static_cast<std::uint64_t>(position) > source.cursor_.Size())
             return 1;
         source.cursor_.MoveTo(static_cast<std::uint64_t>(position));
         return 0;
     }
 
     static heif_reader_grow_status WaitForSize(std::int64_t size, void* userdata) noexcept {
-        return size >= 0 && static_cast<std::uint64_t>(size) <= Of(userdata).size_
+        return size >= 0 && static_cast<std::uint64_t>(size) <= Of(userdata).cursor_.Size()
                    ? heif_reader_grow_status_size_reached
                    : heif_reader_grow_status_size_beyond_eof;
     }
 
     InputCursor cursor_;
-    std::uint64_t size_;
 };
 
 struct ContextFree {

@@ -21,7 +21,7 @@ public:
 
     std::uint64_t Position() const { return position_; }
     void MoveTo(std::uint64_t position) { position_ = position; }
-    const RasterInput& Input() const { return *input_; }
+    std::uint64_t Size() const { return input_->Size(); }
     bool Ended() const { return ended_; }
     // For a library that reads on after the end (libtiff, from one strip to the next).
     void ForgetEnd() { ended_ = false; }

@@ -18,22 +18,16 @@ namespace {
 // accepted at four bytes a pixel, the size of the buffer its pixels are turned into.
 constexpr tmsize_t kMaxTiffAllocation = static_cast<tmsize_t>(kMaxRasterPixels * 4);
 
-// What libtiff's callbacks need: the cursor, which notes what a read came to (see InputCursor),
-// and the input's size, for seeks from the end.
-struct TiffSource {
-    explicit TiffSource(const RasterInput& input) : cursor(input), size(input.Size()) {}
-    InputCursor cursor;
-    std::uint64_t size;
-};
-
-TiffSource& SourceOf(thandle_t handle) {
-    return *static_cast<TiffSource*>(handle);
+// What libtiff's callbacks need: the cursor, which notes what a read came to (see InputCursor)
+// and knows the input's size, for seeks from the end.
+InputCursor& CursorOf(thandle_t handle) {
+    return *static_cast<InputCursor*>(handle);
 }
 
 tmsize_t ReadData(thandle_t handle, void* out, tmsize_t size) {
     if (size <= 0)
         return 0;
-    InputCursor& cursor = SourceOf(handle).cursor;
+    InputCursor& cursor = CursorOf(handle);
     const std::size_t got =
         cursor.Read(static_cast<std::uint8_t*>(out), static_cast<std::size_t>(size));
     return cursor.ReadFailed() ? -1 : static_cast<tmsize_t>(got);
@@ -44,14 +38,14 @@ tmsize_t WriteData(thandle_t, void*, tmsize_t) {
 }
 
 toff_t Seek(thandle_t handle, toff_t offset, int whence) {
-    TiffSource& source = SourceOf(handle);
+    InputCursor& cursor = CursorOf(handle);
     if (whence == SEEK_CUR)
-        source.cursor.MoveTo(source.cursor.Position() + offset);
+        cursor.MoveTo(cursor.Position() + offset);
     else if (whence == SEEK_END)
-        source.cursor.MoveTo(source.size + offset);
+        cursor.MoveTo(cursor.Size() + offset);
     else
-        source.cursor.MoveTo(offset);
-    return source.cursor.Position();
+        cursor.MoveTo(offset);
+    return cursor.Position();
 }
 
 int Close(thandle_t) {
@@ -59,7 +53,7 @@ int Close(thandle_t) {
 }
 
 toff_t SizeOf(thandle_t handle) {
-    return SourceOf(handle).size;
+    return CursorOf(handle).Size();
 }
 
 // The input is never mapped into memory: it may be a file read a piece at a time.
@@ -98,10 +92,10 @@ public:
     TiffFile& operator=(const TiffFile&) = delete;
 
     TIFF* Tiff() const { return tiff_; }
-    InputCursor& Source() { return source_.cursor; }
+    InputCursor& Source() { return source_; }
 
 private:
-    TiffSource source_;
+    InputCursor source_;
     TIFF* tiff_ = nullptr;
 };
 

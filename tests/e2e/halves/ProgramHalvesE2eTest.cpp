@@ -33,6 +33,33 @@ struct Change {
     bool loadsTheWindowsHalf;
 };
 
+// The loader tells every library it opens, on the program's standard error, and binds every
+// function as its library is loaded: one that the windows' half takes from the program and the
+// program lacks fails the run here rather than when called.
+void WatchTheLoader(ProgramOnX& run) {
+    run.Environment().insert("LD_DEBUG", "files");
+    run.Environment().insert("LD_BIND_NOW", "1");
+    run.KeepStandardError();
+}
+
+const std::string kJpeg = std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg";
+
+// A change to the JPEG on `desktop`, reached over this test process's private session bus, run
+// to its end: the libraries it loaded.
+std::set<std::string> ChangeOnBusDesktop(ProgramOnX& run, const char* desktop) {
+    run.Environment().insert("XDG_CURRENT_DESKTOP", desktop);
+    run.Environment().insert("DBUS_SESSION_BUS_ADDRESS",
+                             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
+    WatchTheLoader(run);
+    run.WriteSettings(SettingsForAChangeTo(kJpeg));
+    if (!run.Start({"/S"})) {
+        ADD_FAILURE() << "the program did not start";
+        return {};
+    }
+    EXPECT_TRUE(ProgramEnds(run, 30));
+    return LoadedLibraries(run.Process().readAllStandardError());
+}
+
 void PrintTo(const Change& change, std::ostream* out) {
     *out << change.picture << " at " << change.depth << " bits";
 }
@@ -43,11 +70,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(run.Ready());
-        run.Environment().insert("LD_DEBUG", "files");
-        // Every function bound when its library is loaded: one that the windows' half takes
-        // from the program and the program lacks fails the run here rather than when called.
-        run.Environment().insert("LD_BIND_NOW", "1");
-        run.KeepStandardError();
+        WatchTheLoader(run);
     }
 
     // The libraries that the finished run loaded, which must have ended by itself.
@@ -102,10 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, ProgramHalves,
 TEST(ProgramHalvesOnX, AMissingPictureLoadsTheWindowsHalfForItsBox) {
     ProgramOnX run(kWidth, kHeight, 24);
     ASSERT_TRUE(run.Ready());
-    run.Environment().insert("LD_DEBUG", "files");
-    run.Environment().insert("LD_BIND_NOW", "1");
-    run.KeepStandardError();
-    const std::string picture = std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg";
+    WatchTheLoader(run);
+    const std::string picture = kJpeg;
     const std::string missing = run.WorkDir() + "/gone.jpg";
     run.WriteSettings("[Set of Change]\nChange=1\n[File Path]\n0=" + picture + "\n1=" + missing +
                       "\n");
@@ -131,18 +152,9 @@ TEST(ProgramHalvesOnX, AChangeOnPlasmaLoadsNoGuiLibrary) {
     StartPlasmaStandIn(shell, calls.path(), 1);
     ProgramOnX run(kWidth, kHeight, 24);
     ASSERT_TRUE(run.Ready());
-    run.Environment().insert("XDG_CURRENT_DESKTOP", "KDE");
-    run.Environment().insert("DBUS_SESSION_BUS_ADDRESS",
-                             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
-    run.Environment().insert("LD_DEBUG", "files");
-    run.Environment().insert("LD_BIND_NOW", "1");
-    run.KeepStandardError();
-    run.WriteSettings(SettingsForAChangeTo(std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg"));
-    ASSERT_TRUE(run.Start({"/S"}));
-    EXPECT_TRUE(ProgramEnds(run, 30));
+    const std::set<std::string> loaded = ChangeOnBusDesktop(run, "KDE");
     StopPlasmaStandIn(shell);
 
-    const std::set<std::string> loaded = LoadedLibraries(run.Process().readAllStandardError());
     EXPECT_TRUE(loaded.count("libgio-2.0.so.0")) << "the loader's log was not read";
     EXPECT_EQ(Joined(GuiLibrariesAmong(loaded)), "none");
     // The stand-in ran both of the change's scripts (another name of the file, then its own).
@@ -159,17 +171,8 @@ TEST(ProgramHalvesOnX, AChangeOnXfceLoadsNoGuiLibrary) {
     RunProgram("xfconf-query", channel + QStringList{"-p", "/backdrop", "-r", "-R"});
     ProgramOnX run(kWidth, kHeight, 24);
     ASSERT_TRUE(run.Ready());
-    run.Environment().insert("XDG_CURRENT_DESKTOP", "XFCE");
-    run.Environment().insert("DBUS_SESSION_BUS_ADDRESS",
-                             QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")));
-    run.Environment().insert("LD_DEBUG", "files");
-    run.Environment().insert("LD_BIND_NOW", "1");
-    run.KeepStandardError();
-    run.WriteSettings(SettingsForAChangeTo(std::string(TESSALY_FIXTURES) + "/jpeg/arithmetic.jpg"));
-    ASSERT_TRUE(run.Start({"/S"}));
-    EXPECT_TRUE(ProgramEnds(run, 30));
+    const std::set<std::string> loaded = ChangeOnBusDesktop(run, "XFCE");
 
-    const std::set<std::string> loaded = LoadedLibraries(run.Process().readAllStandardError());
     EXPECT_TRUE(loaded.count("libgio-2.0.so.0")) << "the loader's log was not read";
     EXPECT_EQ(Joined(GuiLibrariesAmong(loaded)), "none");
     EXPECT_EQ(
